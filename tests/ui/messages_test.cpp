@@ -1,0 +1,223 @@
+// Window messages between threads, and messages between processes over the local socket.
+#include "platform/LocalChannel.h"
+#include "platform/Messages.h"
+#include "platform/Trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace q9 {
+namespace {
+
+struct Recorder : MessageTarget {
+    std::vector<std::pair<uint32_t, uint64_t>> got;
+    std::vector<QThread*> threads;
+    intptr_t handleMessage(uint32_t msg, uint64_t w, int64_t l, const CopyData* data) override
+    {
+        got.emplace_back(msg, w);
+        threads.push_back(QThread::currentThread());
+        return data ? intptr_t(data->bytes.size()) : intptr_t(w + uint64_t(l));
+    }
+};
+
+TEST(Messages, RegisteredNamesHaveStableIdsInOrder)
+{
+    const uint32_t a = registerWindowMessage("test-message-a");
+    const uint32_t b = registerWindowMessage("test-message-b");
+    EXPECT_GE(a, uint32_t(kFirstRegisteredMessage));
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(registerWindowMessage("test-message-a"), a);
+    EXPECT_EQ(findRegisteredMessage("test-message-b"), b);
+    EXPECT_EQ(findRegisteredMessage("never-registered"), 0u);
+    EXPECT_EQ(registeredMessageName(b), "test-message-b");
+    EXPECT_EQ(registeredMessageName(0x10), "");
+}
+
+TEST(Messages, SendFromAWorkerWaitsForTheUiThreadAndKeepsOrder)
+{
+    Recorder r;
+    EXPECT_EQ(r.send(1, 2, 3), 5); // on the UI thread: a direct call
+    r.got.clear();
+    std::atomic<bool> done{false};
+    intptr_t result = 0;
+    std::thread worker([&] {
+        r.post(10, 1, 0);
+        r.post(10, 2, 0);
+        result = r.send(11, 3, 4); // handled after the two posts
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(2);
+    worker.join();
+    EXPECT_EQ(result, 7);
+    ASSERT_EQ(r.got.size(), 3u);
+    EXPECT_EQ(r.got[0], std::make_pair(10u, uint64_t(1)));
+    EXPECT_EQ(r.got[1], std::make_pair(10u, uint64_t(2)));
+    EXPECT_EQ(r.got[2], std::make_pair(11u, uint64_t(3)));
+    for (QThread* t : r.threads)
+        EXPECT_EQ(t, QThread::currentThread());
+}
+
+TEST(Messages, ShutDownReleasesAWaitingSender)
+{
+    Recorder r;
+    auto waiting = std::async(std::launch::async, [&] { return r.send(20, 1, 1); });
+    // The UI thread does not run its loop: the sender waits until the target stops accepting.
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    r.stopAcceptingSends();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), 0);
+    std::thread late([&] { EXPECT_EQ(r.send(21, 1, 1), 0); });
+    late.join();
+    QCoreApplication::processEvents();
+}
+
+TEST(Messages, TimersFireOnceAndRestart)
+{
+    Recorder r;
+    r.setTimer(1055, 30);
+    QTest::qWait(10);
+    r.setTimer(1055, 30); // restarted: still one tick
+    QTest::qWait(100);
+    int ticks = 0;
+    for (auto& [msg, w] : r.got)
+        ticks += msg == WM_TIMER_MSG && w == 1055;
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(r.timerActive(1055));
+    r.setTimer(7, 20);
+    r.killTimer(7);
+    QTest::qWait(50);
+    for (auto& [msg, w] : r.got)
+        EXPECT_FALSE(msg == WM_TIMER_MSG && w == 7);
+}
+
+TEST(LocalChannel, FramesRoundTripAndBrokenOnesAreRefused)
+{
+    IpcMessage m;
+    m.name = "Game_Start";
+    m.wParam = 5;
+    m.lParam = -2;
+    m.isCopyData = true;
+    m.dwData = 2;
+    m.bytes = {1, 2, 3};
+    const auto frame = encodeIpcMessage(m, true);
+    bool reply = false;
+    auto back = decodeIpcMessage(frame.data() + 8, frame.size() - 8, reply);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(reply);
+    EXPECT_EQ(back->name, "Game_Start");
+    EXPECT_EQ(back->lParam, -2);
+    EXPECT_EQ(back->bytes, m.bytes);
+    for (size_t cut = 0; cut < frame.size() - 8; ++cut)
+        EXPECT_FALSE(decodeIpcMessage(frame.data() + 8, cut, reply)) << cut;
+    std::vector<uint8_t> longer(frame.begin() + 8, frame.end());
+    longer.push_back(0);
+    EXPECT_FALSE(decodeIpcMessage(longer.data(), longer.size(), reply));
+}
+
+class Channel : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        name = dir.filePath("test.socket");
+        server = std::make_unique<IpcServer>([this](const IpcMessage& m) {
+            received.push_back(m);
+            IpcReply r;
+            r.result = int64_t(received.size());
+            if (m.name == "query")
+                r.bytes.assign(1024, 0x5A);
+            return r;
+        });
+        ASSERT_TRUE(server->listen(name));
+    }
+    // Runs a client in another thread while this one serves.
+    template <class F>
+    void client(F f)
+    {
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            f();
+            done = true;
+        });
+        while (!done)
+            QTest::qWait(2);
+        t.join();
+    }
+    QTemporaryDir dir;
+    QString name;
+    std::unique_ptr<IpcServer> server;
+    std::vector<IpcMessage> received;
+};
+
+TEST_F(Channel, MessagesArriveInOrderWithReplies)
+{
+    IpcReply reply;
+    bool ok = false;
+    client([&] {
+        for (uint32_t n : {3332u, 3331u, 1054u}) {
+            IpcMessage m;
+            m.number = n;
+            sendIpcMessage(m, nullptr, 2000, name);
+        }
+        IpcMessage q;
+        q.name = "query";
+        ok = sendIpcMessage(q, &reply, 2000, name);
+    });
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0].number, 3332u);
+    EXPECT_EQ(received[1].number, 3331u);
+    EXPECT_EQ(received[2].number, 1054u);
+    EXPECT_EQ(reply.result, 4);
+    EXPECT_EQ(reply.bytes.size(), 1024u);
+}
+
+TEST_F(Channel, MalformedAndOversizedFramesAreDroppedAndTraced)
+{
+    clearCapturedTraces();
+    setTraceCapture(true);
+    client([&] {
+        for (const QByteArray& junk : {QByteArray("not a frame at all"),
+                                       QByteArray::fromHex("5139 4d31 ffffffff 00")}) {
+            QLocalSocket s;
+            s.connectToServer(name);
+            ASSERT_TRUE(s.waitForConnected(1000));
+            s.write(junk);
+            s.waitForBytesWritten(1000);
+            s.waitForDisconnected(1000); // the server drops the connection
+        }
+        IpcMessage fine;
+        fine.number = 42;
+        sendIpcMessage(fine, nullptr, 2000, name);
+    });
+    for (int i = 0; i < 200 && received.empty(); ++i)
+        QTest::qWait(5); // nothing waits for this one's answer: serve until it is read
+    setTraceCapture(false);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].number, 42u);
+    int traced = 0;
+    for (const auto& line : capturedTraces())
+        traced += line.find("本地消息格式错误") != std::string::npos;
+    EXPECT_EQ(traced, 2);
+}
+
+TEST_F(Channel, OnlyTheUserMayConnect)
+{
+    const QFile::Permissions p = QFile(name).permissions();
+    EXPECT_FALSE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_FALSE(sendIpcMessage(IpcMessage{"x", 0, 0, 0, false, 0, {}}, nullptr, 200, dir.filePath("nobody.socket")));
+}
+
+} // namespace
+} // namespace q9
