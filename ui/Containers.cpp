@@ -146,7 +146,8 @@ bool Container::remove(Control* child)
         return false;
     items_.removeAt(i);
     child->removeEventFilter(this);
-    delete child;
+    disconnect(child, nullptr, this, nullptr);
+    dispose(child);
     relayout();
     return true;
 }
@@ -157,7 +158,8 @@ void Container::removeAll()
     items_.clear();
     for (Control* c : gone) {
         c->removeEventFilter(this);
-        delete c;
+        disconnect(c, nullptr, this, nullptr);
+        dispose(c);
     }
     scrollOffset_ = 0;
     relayout();

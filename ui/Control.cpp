@@ -59,6 +59,25 @@ bool parseColor(const QString& text, QRgb& out)
 
 namespace {
 unsigned lookGeneration = 0;
+int deliveryDepth = 0; // UI thread only
+} // namespace
+
+Control::DeliveryScope::DeliveryScope() { ++deliveryDepth; }
+Control::DeliveryScope::~DeliveryScope() { --deliveryDepth; }
+
+bool Control::deliveringNotification() { return deliveryDepth > 0; }
+
+void Control::dispose(Control* control)
+{
+    if (!control)
+        return;
+    if (!deliveringNotification()) {
+        delete control;
+        return;
+    }
+    control->hide();
+    control->setParent(nullptr);
+    control->deleteLater();
 }
 
 unsigned Control::layoutLookGeneration() { return lookGeneration; }

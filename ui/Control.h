@@ -95,6 +95,21 @@ public:
 
     void sendNotify(const QString& type, uint64_t wParam = 0, int64_t lParam = 0);
     Window* manager() const;
+
+    // A control's own event is still on the stack while its notification's handlers run: a control
+    // they take away (the row that holds the edit losing focus, say) must outlive that event. While
+    // any notification is being delivered, dispose() detaches the control at once (hidden, out of
+    // the tree, found by no look-up, notifying nobody) and deletes it once the event loop is back;
+    // otherwise it deletes it now.
+    static void dispose(Control* control);
+    static bool deliveringNotification();
+    class DeliveryScope {
+    public:
+        DeliveryScope();
+        ~DeliveryScope();
+        DeliveryScope(const DeliveryScope&) = delete;
+        DeliveryScope& operator=(const DeliveryScope&) = delete;
+    };
     double scale() const;
     QFont makeFont(int id) const;
 

@@ -103,6 +103,7 @@ intptr_t Window::handleMessage(uint32_t msg, uint64_t wParam, int64_t lParam, co
 void Window::sendNotify(Control* sender, const QString& type, uint64_t wParam, int64_t lParam)
 {
     TNotify msg{type, sender, wParam, lParam, QDateTime::currentMSecsSinceEpoch()};
+    const Control::DeliveryScope delivering;
     for (QWidget* w = sender ? sender->parentWidget() : nullptr; w && w != this; w = w->parentWidget())
         if (auto* c = qobject_cast<Control*>(w))
             c->childNotify(msg);

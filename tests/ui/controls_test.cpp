@@ -14,6 +14,9 @@
 #include "ui/Menu.h"
 
 #include <QComboBox>
+#include <QPointer>
+
+#include <functional>
 #include <QMenu>
 #include <QTimer>
 #include <QLineEdit>
@@ -300,6 +303,144 @@ TEST(SettingsStore, KeepsValuesUnderTheProductKey)
     EXPECT_EQ(settings::readInt(settings::productKey(), "LANGUAGE", -1), 2);
     EXPECT_EQ(settings::productKey(), "SOFTWARE/Q9 Zen 1K Gaming Mouse");
     qunsetenv("Q9ZEN_CONFIG_DIR");
+}
+
+} // namespace
+} // namespace q9
+
+namespace q9 {
+namespace {
+
+// A handler that rebuilds the list holding the control whose notification it handles: the sender
+// must live until its own event has returned, and be gone from the window at once.
+struct RebuildCase {
+    const char* name;
+    const char* rowXml;   // the control in the row, named "victim"
+    const char* type;     // the notification whose handler rebuilds the list
+    std::function<void(ui::Control* victim, ui::Control* elsewhere)> act;
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
+
+class RebuildingWindow : public test::RecordingWindow {
+public:
+    QString trigger;
+    QPointer<ui::Control> senderSeen;
+    bool senderAliveAfterRebuild = false;
+    bool senderFoundAfterRebuild = true;
+    int rebuilds = 0;
+
+    void notify(ui::TNotify& msg) override
+    {
+        test::RecordingWindow::notify(msg);
+        if (msg.type != trigger || !msg.sender || msg.sender->name() != QLatin1String("victim") || rebuilds > 0)
+            return;
+        ++rebuilds;
+        senderSeen = msg.sender;
+        auto* list = static_cast<ui::List*>(findControl("lst"));
+        list->removeAll();
+        auto* fresh = new ui::ListLabelElement;
+        fresh->setName("fresh");
+        list->add(fresh);
+        senderAliveAfterRebuild = !senderSeen.isNull();
+        senderFoundAfterRebuild = findControl("victim") != nullptr;
+    }
+};
+
+class ControlLifetime : public test::SkinTest, public testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(ControlLifetime, AHandlerRebuildingTheListOfTheSenderLeavesTheSenderAliveUntilItsEventReturns)
+{
+    const RebuildCase& c = GetParam();
+    write("r.xml", QByteArray(R"(<Window size="300,200"><VerticalLayout name="root">
+          <Button name="elsewhere" height="30"/>
+          <List name="lst" height="120"><ListContainerElement name="row" height="40">)")
+                       + c.rowXml + R"(</ListContainerElement></List></VerticalLayout></Window>)");
+    RebuildingWindow w;
+    w.trigger = QString::fromLatin1(c.type);
+    ASSERT_TRUE(w.create({}, "r.xml"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ui::Control* victim = w.findControl("victim");
+    ASSERT_NE(victim, nullptr);
+    w.findControl("elsewhere")->setFocusPolicy(Qt::StrongFocus);
+
+    c.act(victim, w.findControl("elsewhere"));
+
+    ASSERT_EQ(w.rebuilds, 1) << "the " << c.type << " notification came";
+    EXPECT_TRUE(w.senderAliveAfterRebuild) << "deleted while its own event was still running";
+    EXPECT_FALSE(w.senderFoundAfterRebuild) << "a control taken away is found by no look-up";
+    ASSERT_FALSE(w.senderSeen.isNull());
+    EXPECT_FALSE(w.senderSeen->isVisible());
+    EXPECT_NE(w.senderSeen->window(), &w) << "detached from the window at once";
+    auto* list = static_cast<ui::List*>(w.findControl("lst"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->getItemAt(0)->name(), "fresh");
+    // Once the event loop is back, the control is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.senderSeen.isNull(); }, 5000));
+}
+
+void clickAt(ui::Control* c, QPoint at = {}) { QTest::mouseClick(c, Qt::LeftButton, {}, at.isNull() ? c->rect().center() : at); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ControlLifetime,
+    testing::Values(
+        RebuildCase{"EditLosingFocus", R"(<Edit name="victim" width="120"/>)", "killfocus",
+                    [](ui::Control* v, ui::Control* elsewhere) {
+                        auto* e = static_cast<ui::Edit*>(v);
+                        e->lineEdit()->setFocus();
+                        QTest::keyClicks(e->lineEdit(), "999999");
+                        elsewhere->setFocus();
+                    }},
+        RebuildCase{"EditReturn", R"(<Edit name="victim" width="120"/>)", "return",
+                    [](ui::Control* v, ui::Control*) {
+                        auto* e = static_cast<ui::Edit*>(v);
+                        e->lineEdit()->setFocus();
+                        QTest::keyClick(e->lineEdit(), Qt::Key_Return);
+                    }},
+        RebuildCase{"ButtonClick", R"(<Button name="victim" width="80"/>)", "click",
+                    [](ui::Control* v, ui::Control*) { clickAt(v); }},
+        RebuildCase{"OptionSelection", R"(<Option name="victim" group="g" width="80"/>)", "selectchanged",
+                    [](ui::Control* v, ui::Control*) { clickAt(v); }},
+        RebuildCase{"CheckBoxClick", R"(<CheckBox name="victim" width="80"/>)", "click",
+                    [](ui::Control* v, ui::Control*) { clickAt(v); }},
+        RebuildCase{"SliderLetGo", R"(<Slider name="victim" width="200" min="0" max="100" value="10"/>)", "valuechanged",
+                    [](ui::Control* v, ui::Control*) {
+                        QTest::mousePress(v, Qt::LeftButton, {}, QPoint(8, 20));
+                        QTest::mouseMove(v, QPoint(100, 20));
+                        QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(100, 20));
+                    }},
+        RebuildCase{"SliderDrag", R"(<Slider name="victim" width="200" min="0" max="100" value="10"/>)", "movevaluechanged",
+                    [](ui::Control* v, ui::Control*) {
+                        QTest::mousePress(v, Qt::LeftButton, {}, QPoint(8, 20));
+                        QTest::mouseMove(v, QPoint(100, 20));
+                        QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(100, 20));
+                    }},
+        RebuildCase{"ComboPick",
+                    R"(<Combo name="victim" width="120"><ListLabelElement text="a"/><ListLabelElement text="b"/></Combo>)",
+                    "itemselect",
+                    [](ui::Control* v, ui::Control*) { emit static_cast<ui::Combo*>(v)->comboBox()->activated(1); }}),
+    [](const testing::TestParamInfo<RebuildCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Controls, ARowRemovedByTheClickOnItselfOutlivesItsClick)
+{
+    // The row's own click (list rows are the commonest senders that their handlers rebuild).
+    RebuildingWindow rw;
+    write("l.xml", R"(<Window size="200,200"><VerticalLayout name="root">
+          <List name="lst" height="120"><ListLabelElement name="victim" height="30" text="r0"/></List></VerticalLayout></Window>)");
+    rw.trigger = "itemclick";
+    ASSERT_TRUE(rw.create({}, "l.xml"));
+    rw.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rw));
+    QTest::mouseClick(rw.findControl("victim"), Qt::LeftButton);
+    ASSERT_EQ(rw.rebuilds, 1);
+    EXPECT_TRUE(rw.senderAliveAfterRebuild);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rw.senderSeen.isNull(); }, 5000));
+    // Outside any notification a removal deletes at once.
+    auto* list = static_cast<ui::List*>(rw.findControl("lst"));
+    QPointer<ui::Control> fresh = list->getItemAt(0);
+    list->removeAll();
+    EXPECT_TRUE(fresh.isNull());
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 #include "platform/DeviceHook.h"
 #include "platform/InputHook.h"
 #include "profile/JsonFile.h"
+#include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/List.h"
 
 #include "ShellFixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <linux/input-event-codes.h>
@@ -147,6 +150,32 @@ TEST_F(MacroEditor, EventsAreEditedInTheListAndSaved)
     cmd("click macro_btn_delete"); // the selected (last) row
     cmd("click macro_btn_cancel");
     EXPECT_EQ(rows(), "1:1:down | 1:1:up | 1:2:down") << "deleting saves at once";
+}
+
+TEST_F(MacroEditor, ADelayEditLosingFocusSavesTheMacroThatRebuildsItsOwnRow)
+{
+    // The row's delay edit saves when it loses focus, and the save rebuilds the rows: the edit is
+    // taken away while its own focus-out still runs.
+    startMouse();
+    addMacro();
+    cmd("menu left_click");
+    auto* list = qobject_cast<ui::List*>(editor()->find("macro_action_list"));
+    ASSERT_EQ(list->count(), 2);
+    auto* delay = qobject_cast<ui::Edit*>(ui::Window::findSubControlByName(list->getItemAt(0), QStringLiteral("macro_delay")));
+    ASSERT_NE(delay, nullptr);
+    // As a user does it: into the row's edit, type, then into the fixed-delay edit.
+    delay->lineEdit()->setFocus();
+    QTest::keyClicks(delay->lineEdit(), "999");
+    qobject_cast<ui::Edit*>(editor()->find("macro_fixed_time_edit"))->lineEdit()->setFocus();
+    QApplication::processEvents();
+    const auto saved = editor()->store().LoadEvents(editor()->store().list()[0].id);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].delay, 50999) << "the typed digits follow the fixed delay's 50";
+    // The same through the script's words, with a value past the edit's range.
+    cmd("text macro_delay 999999");
+    cmd("killfocus macro_delay");
+    EXPECT_EQ(editor()->store().LoadEvents(editor()->store().list()[0].id).at(0).delay, 65535);
+    EXPECT_EQ(list->count(), 2);
 }
 
 TEST_F(MacroEditor, DeletingAMacroThatKeysPlayAsksAndMovesTheKeys)
