@@ -247,6 +247,9 @@ void CMainWnd::DetachInterface(int i)
         return;
     }
     trace("鼠标设备丢失");
+    // A recording for this device ends with it, kept in its file; the keys go back to the desktop.
+    if (device && device == recordingDevice_ && !(row.paired && live_[row.partner].claimed && !live_[row.partner].path.empty()))
+        endRecording(false, "device left");
     if (row.paired && device) {
         const HidInterfaceEntry& partner = live_[row.partner];
         if (partner.claimed && !partner.path.empty()) {
@@ -332,6 +335,7 @@ void CMainWnd::HideTabOfRemovedDevice(int index)
     ShowTab(index, false, false);
     if (wasCurrent && other >= 0)
         ShowTab(other, true, true);
+    endCapturesWithoutReason();
 }
 
 void CMainWnd::OnTabSelected()

@@ -152,9 +152,10 @@ void CMainWnd::macroExport()
         ShowMessageBox(this, QString(), QStringLiteral("message_text_export_failed"), dpi(), true, 0);
 }
 
-void CMainWnd::macroSave()
+void CMainWnd::macroSave() { macroSaveOf(currentMacroEditor()); }
+
+void CMainWnd::macroSaveOf(editors::CMacroControlUI* ed)
 {
-    editors::CMacroControlUI* ed = currentMacroEditor();
     bool cut = false;
     if (ed && ed->SaveSelectedMacro(&cut) && cut)
         ShowMessageBox(this, QString(), QStringLiteral("message_text_26_1"), dpi(), true, 0);
@@ -259,27 +260,50 @@ int64_t CMainWnd::eventTick(uint32_t eventTime)
 
 void CMainWnd::macroRecordStart(editors::MacroRecorder::Mode mode, editors::MacroRecorder::Place place, int hookMode)
 {
+    CTarvenixUSBDevice* d = currentDevice();
     editors::CMacroControlUI* ed = currentMacroEditor();
-    if (!ed || ed->recording() || ed->SelectedMacro() < 0)
+    if (!ed || ed->recording() || ed->SelectedMacro() < 0 || recordingDevice_)
         return;
+    if (place != editors::MacroRecorder::Place::Replace && int(ed->rows().events.size()) >= editors::kMaxEventsPerMacro) {
+        // Nothing could be added: the keys are not taken from the desktop for nothing.
+        ShowMessageBox(this, QString(), QStringLiteral("message_text_macro_full"), dpi(), true, 0);
+        return;
+    }
     lastEventTick_.reset();
     ed->StartRecording(mode, place, tickNow());
+    recordingDevice_ = d;
     if (!deviceHook().Install(0, hookMode, this, true, true))
         trace("宏录制收不到按键");
     SetEditState(true, false);
 }
 
-void CMainWnd::macroRecordStop()
+void CMainWnd::macroRecordStop() { endRecording(true, "stopped"); }
+
+void CMainWnd::endRecording(bool writeDevice, const char* why)
 {
-    editors::CMacroControlUI* ed = currentMacroEditor();
+    CTarvenixUSBDevice* d = recordingDevice_;
+    recordingDevice_ = nullptr;
+    if (hook_ && hook_->mode() != CDeviceHook::SingleKey)
+        hook_->Uninstall();
+    editors::CMacroControlUI* ed = d ? d->macroEditor() : nullptr;
     if (!ed || !ed->recording())
         return;
+    traceLazy([&] { return std::string("宏录制结束: ") + why; });
     ed->StopRecording();
-    if (hook_)
-        hook_->Uninstall();
     SetEditState(true, true);
-    macroSave();
-    keySave();
+    macroSaveOf(ed);
+    if (writeDevice && d == currentDevice() && devicePresent(d))
+        keySave();
+}
+
+bool CMainWnd::recordingVisible() const
+{
+    CTarvenixUSBDevice* d = recordingDevice_;
+    editors::CMacroControlUI* ed = d ? d->macroEditor() : nullptr;
+    if (!ed || !ed->recording() || d != currentDevice() || !pictureShown())
+        return false;
+    ui::Control* stop = ed->find("macro_btn_stopredio");
+    return stop && stop->isVisible();
 }
 
 bool CMainWnd::macroHookMessage(uint32_t msg, uint64_t wParam, int64_t lParam)
@@ -290,7 +314,10 @@ bool CMainWnd::macroHookMessage(uint32_t msg, uint64_t wParam, int64_t lParam)
         const bool mouse = msg == CDeviceHook::mouseMessage(mode);
         if (!key && !mouse)
             continue;
-        editors::CMacroControlUI* ed = currentMacroEditor();
+        // Events reach only the recording that asked for them, while the user can see it.
+        endCapturesWithoutReason();
+        CTarvenixUSBDevice* d = recordingDevice_;
+        editors::CMacroControlUI* ed = d ? d->macroEditor() : nullptr;
         if (!ed || !ed->recording() || !lParam)
             return true;
         if (key) {
@@ -302,6 +329,10 @@ bool CMainWnd::macroHookMessage(uint32_t msg, uint64_t wParam, int64_t lParam)
             ed->RecordMouse(uint32_t(wParam), r.mouseData, r.x, r.y, eventTick(r.time));
         }
         setTimer(kScrollTimer, 50);
+        // A full macro takes no more events: the keys go back to the desktop.
+        if (ed->recordingPlace() != editors::MacroRecorder::Place::Replace
+            && int(ed->rows().events.size()) >= editors::kMaxEventsPerMacro)
+            endRecording(true, "full");
         return true;
     }
     return false;

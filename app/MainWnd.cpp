@@ -153,6 +153,10 @@ void CMainWnd::notify(ui::TNotify& msg)
             keysPicked();
     } else if (msg.type == QLatin1String("click_wpremove") || msg.type == QLatin1String("click_wpedit")) {
         return; // nothing, and no default handling either
+    } else if (fromPageBehind(msg)) {
+        // The routes act on the current device: a page behind it (filled while it syncs, say)
+        // must not move its profile or its recording.
+        traceLazy([&] { return "不是当前设备的页面: " + msg.sender->name().toStdString(); });
     } else {
         runRoutes(msg);
     }
@@ -161,8 +165,11 @@ void CMainWnd::notify(ui::TNotify& msg)
     if ((msg.type == ui::notify::ItemActivate || msg.type == ui::notify::Menu) && msg.sender
         && msg.sender->name() == QLatin1String("macro_action"))
         showMacroMenu();
-    if (msg.type == ui::notify::SetFocus && msg.sender && msg.sender->name() == QLatin1String("keyset_keyboard_text_edit"))
+    if (msg.type == ui::notify::SetFocus && msg.sender && msg.sender->name() == QLatin1String("keyset_keyboard_text_edit")
+        && !fromPageBehind(msg))
         send(kHookControl, 1, 0);
+    // Whatever the handlers changed (a page switched, a tab gone), a grab needs its reason still.
+    endCapturesWithoutReason();
     // The title-bar buttons are handled above; the library's defaults (which would close the
     // window on "closebtn") do not run for the main window.
 }
@@ -363,15 +370,21 @@ bool CMainWnd::event(QEvent* e)
         windowActive_ = hover_ = e->type() == QEvent::WindowActivate;
         for (auto* d : mice_)
             d->setHoverFlag(hover_);
-        // A key capture ends with the window: keys meant for another program must reach it.
-        if (!windowActive_ && hook_ && hook_->installed() && hook_->mode() == CDeviceHook::SingleKey)
-            hook_->Uninstall();
+        // A key capture or recording ends with the window's activation: keys meant for another
+        // program must reach it.
+        if (!windowActive_) {
+            if (hook_ && hook_->installed() && hook_->mode() == CDeviceHook::SingleKey)
+                hook_->Uninstall();
+            if (recordingDevice_)
+                endRecording(true, "window inactive");
+        }
         break;
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::WindowStateChange: {
         const bool result = ui::Window::event(e);
         pictureVisibilityChanged();
+        endCapturesWithoutReason();
         return result;
     }
     case QEvent::Enter:
@@ -461,6 +474,48 @@ void CMainWnd::tellDevicesHidden(bool hidden)
 }
 
 bool CMainWnd::pictureShown() const { return isVisible() && !isMinimized(); }
+
+bool CMainWnd::fromPageBehind(const ui::TNotify& msg) const
+{
+    static const QStringList userActions = {ui::notify::Click, ui::notify::SelectChanged, ui::notify::ItemSelect,
+                                            ui::notify::ValueChanged, ui::notify::MoveValueChanged,
+                                            ui::notify::ColorChanged, ui::notify::SetFocus, ui::notify::ItemActivate,
+                                            ui::notify::Menu};
+    if (!msg.sender || !userActions.contains(msg.type))
+        return false;
+    for (QWidget* w = msg.sender; w && w != this; w = w->parentWidget())
+        if (auto* page = qobject_cast<CTarvenixUSBDevice*>(w))
+            return page != currentDevice();
+    return false;
+}
+
+bool CMainWnd::keyCaptureVisible() const
+{
+    editors::CKeySetControlUI* ed = currentKeyEditor();
+    ui::Control* edit = ed ? ed->find("keyset_keyboard_text_edit") : nullptr;
+    return edit && edit->isVisible() && pictureShown();
+}
+
+CTarvenixUSBDevice* CMainWnd::recordingDevice() const { return recordingDevice_; }
+
+bool CMainWnd::inputHeld() const { return hook_ && hook_->installed(); }
+
+bool CMainWnd::inputHeldVisibly() const
+{
+    if (!inputHeld())
+        return true;
+    return hook_->mode() == CDeviceHook::SingleKey ? keyCaptureVisible() : recordingVisible();
+}
+
+void CMainWnd::endCapturesWithoutReason()
+{
+    if (recordingDevice_ && !recordingVisible())
+        endRecording(true, "its page is not shown");
+    if (!hook_ || !hook_->installed())
+        return;
+    if (hook_->mode() == CDeviceHook::SingleKey ? !keyCaptureVisible() : !recordingDevice_)
+        hook_->Uninstall();
+}
 
 void CMainWnd::pictureVisibilityChanged()
 {
@@ -1000,6 +1055,9 @@ IpcReply CMainWnd::deliver(const IpcMessage& m)
 
 void CMainWnd::shutDown()
 {
+    // A recording in progress is kept (and written while its device is there), as a stop would.
+    if (recordingDevice_)
+        endRecording(true, "program ends");
     hook_.reset(); // no grab outlives the window
     closeAudioCapture();
     deviceEnvironment().saveFailed = nullptr;

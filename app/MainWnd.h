@@ -153,11 +153,20 @@ public:
     void macroSelected();
     // An event-list change of the editor, saved; writeDevice: then written as a key save is.
     void macroEdit(void (editors::CMacroControlUI::*change)(), bool writeDevice);
+    // Saves the editor's selected macro; the user is told when rows beyond 60 were dropped.
+    void macroSaveOf(editors::CMacroControlUI* ed);
     void macroInsert(uint32_t message, int variant);
     // An item of the event row menu.
     void macroMenu(const QString& item);
     void macroRecordStart(editors::MacroRecorder::Mode mode, editors::MacroRecorder::Place place, int hookMode);
     void macroRecordStop();
+    // The device whose macro is being recorded (none while no recording runs).
+    CTarvenixUSBDevice* recordingDevice() const;
+    // Whether the desktop's input is held (keys grabbed for a recording or a key capture), and
+    // whether what holds it can be seen: the recording's stop button or the focused capture edit
+    // of a shown, active window.
+    bool inputHeld() const;
+    bool inputHeldVisibly() const;
     void showMacroMenu();
     void shootImport();
     void shootExport();
@@ -245,6 +254,16 @@ private:
     void workToolQuery();
     // Message 1054: the input hook for key capture on (wParam 1) or off.
     void keyCapture(bool on);
+    // A recording ends: the hook goes, the controls come back, the macro is saved and, when its
+    // device is the current one and there, written with the keys.
+    void endRecording(bool writeDevice, const char* why);
+    // Ends a recording or key capture that lost its reason (its device, its page, the shown and
+    // active window, room in the macro): no grab outlives what the user sees of it.
+    void endCapturesWithoutReason();
+    bool recordingVisible() const;
+    // A user's action on a control of a device page that is not the current device's.
+    bool fromPageBehind(const ui::TNotify& msg) const;
+    bool keyCaptureVisible() const;
     void keyCaptured(const input::KeyRecord& record);
     // A recording's event from the input hook; false for messages that are not the recorder's.
     bool macroHookMessage(uint32_t msg, uint64_t wParam, int64_t lParam);
@@ -276,6 +295,7 @@ private:
     WorkerThread watch_;
     std::unique_ptr<SyncLighting> sync_;
     std::unique_ptr<CDeviceHook> hook_;
+    QPointer<CTarvenixUSBDevice> recordingDevice_;
     std::optional<std::pair<uint32_t, int64_t>> lastEventTick_; // a recorded event's stamp and tick
     bool lightControl_ = true;
     bool windowActive_ = false;

@@ -162,6 +162,15 @@ bool ScriptRunner::run(const QString& rawLine)
     const QString rest = line.section(' ', 1).trimmed();
     const QStringList args = rest.split(' ', Qt::SkipEmptyParts);
     auto control = [&]() -> ui::Control* { return args.isEmpty() ? nullptr : qobject_cast<ui::Control*>(find(args[0])); };
+    // What a user can act on: a control shown in its window (a control of a page behind the
+    // current one, or of a hidden part, cannot be clicked).
+    auto reachable = [&](ui::Control* c) {
+        if (c && !c->isVisibleTo(c->window())) {
+            fail(QStringLiteral("\"%1\" is not shown: a user cannot reach it").arg(args.value(0)));
+            return false;
+        }
+        return true;
+    };
     // A number argument; false (with the error set) when it is missing or no number.
     auto number = [&](int index, qlonglong& out, qlonglong low, qlonglong high) {
         bool ok = false;
@@ -196,11 +205,15 @@ bool ScriptRunner::run(const QString& rawLine)
         ui::Control* c = control();
         if (!c)
             return fail(QStringLiteral("no control \"%1\"").arg(rest));
+        if (!reachable(c))
+            return false;
         clickOn(c);
     } else if (command == QLatin1String("select")) {
         auto* o = qobject_cast<ui::Option*>(control());
         if (!o)
             return fail(QStringLiteral("no option \"%1\"").arg(args.value(0)));
+        if (!reachable(o))
+            return false;
         if (args.size() > 1 && !number(1, n, 0, 1))
             return false;
         const bool want = args.size() < 2 || n == 1;
@@ -210,7 +223,7 @@ bool ScriptRunner::run(const QString& rawLine)
         auto* s = qobject_cast<ui::Slider*>(control());
         if (!s)
             return fail(QStringLiteral("no slider \"%1\"").arg(args.value(0)));
-        if (!number(1, n, INT_MIN, INT_MAX))
+        if (!number(1, n, INT_MIN, INT_MAX) || !reachable(s))
             return false;
         s->setValue(int(n));
         s->sendNotify(ui::notify::MoveValueChanged);
@@ -225,6 +238,8 @@ bool ScriptRunner::run(const QString& rawLine)
         auto* p = qobject_cast<ui::ColorPalette*>(control());
         if (!p)
             return fail(QStringLiteral("no colour palette \"%1\"").arg(args.value(0)));
+        if (!reachable(p))
+            return false;
         if (!number(1, n, 0, 0xFFFFFF))
             return false;
         p->setSelectColor(0xFF000000u | uint32_t(n));
@@ -241,6 +256,8 @@ bool ScriptRunner::run(const QString& rawLine)
     } else if (command == QLatin1String("item")) {
         ui::Control* c = control();
         if (c && !number(1, n, 0, INT_MAX))
+            return false;
+        if (!reachable(c))
             return false;
         const int index = int(n);
         if (auto* combo = qobject_cast<ui::Combo*>(c)) {

@@ -55,6 +55,7 @@ public:
     void StartRecording(MacroRecorder::Mode mode, MacroRecorder::Place place, int64_t now);
     void StopRecording();
     bool recording() const { return recorder_.active(); }
+    MacroRecorder::Place recordingPlace() const { return recorder_.place(); }
     bool fixedDelayChosen() const;
     void RecordKey(bool down, uint32_t scan, bool extended, int64_t now);
     void RecordMouse(uint32_t message, uint32_t mouseData, int x, int y, int64_t now);

@@ -12,6 +12,9 @@
 #include "ShellFixture.h"
 #include "support/XServer.h"
 
+// Last: its macros (None, Status, ...) must not meet the headers above.
+#include <X11/Xlib.h>
+
 namespace q9 {
 namespace {
 
@@ -86,6 +89,56 @@ TEST_F(DesktopInput, KeysAndClicksOfTheDesktopAreRecordedWithTheirDelays)
     const auto saved = ed->store().LoadEvents(ed->store().list()[0].id);
     ASSERT_EQ(saved.size(), events.size()) << "the recording is saved when it stops";
     EXPECT_EQ(saved[0].delay, events[0].delay);
+}
+
+
+// Another program's own grab of the keyboard: whether it could take it, as a desktop
+// shortcut or a screen locker would.
+bool keyboardFree()
+{
+    Display* d = XOpenDisplay(test::g_display.c_str());
+    if (!d)
+        return false;
+    const int r = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XUngrabKeyboard(d, CurrentTime);
+    XCloseDisplay(d);
+    return r == GrabSuccess;
+}
+
+TEST_F(DesktopInput, ARecordingWhoseMouseLeavesLetsTheDesktopsKeyboardGo)
+{
+    start("mouse");
+    ASSERT_TRUE(synced());
+    wnd->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return wnd->isActiveWindow(); }, 3000));
+    cmd("click macro_Op_tab");
+    cmd("answer 1");
+    cmd("click macro_btn_name_add");
+    ASSERT_TRUE(keyboardFree());
+    cmd("click macro_btn_starredio");
+    ASSERT_TRUE(wnd->currentMacroEditor()->recording());
+    EXPECT_FALSE(keyboardFree()) << "the recording holds the keys";
+    CTarvenixUSBDevice* m = wnd->mice()[0];
+    cmd("unplug mouse");
+    ASSERT_TRUE(waitFor([&] { return !m->commandChannel().isOpen(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return keyboardFree(); }, 3000)) << "no grab outlives the device";
+    EXPECT_FALSE(m->macroEditor()->recording());
+}
+
+TEST_F(DesktopInput, ARecordingEndsWhenTheWindowGoesToTheTray)
+{
+    start("mouse");
+    ASSERT_TRUE(synced());
+    wnd->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return wnd->isActiveWindow(); }, 3000));
+    cmd("click macro_Op_tab");
+    cmd("answer 1");
+    cmd("click macro_btn_name_add");
+    cmd("click macro_btn_starredio");
+    ASSERT_FALSE(keyboardFree());
+    cmd("click closebtn");
+    EXPECT_TRUE(waitFor([&] { return keyboardFree(); }, 3000));
+    EXPECT_FALSE(wnd->mice()[0]->macroEditor()->recording());
 }
 
 } // namespace

@@ -224,8 +224,10 @@ TEST_F(HeadsetPage, MovingABandMakesACustomCurveThatIsKeptOnlyWhenSaved)
 
     // A light change meanwhile leaves the chip's unsaved curve alone.
     chip().clearSets();
+    cmd("click deng_Op_tab");
     cmd("item light_combo_modeSelect 3");
     EXPECT_EQ(playback("EQ_Slider4"), 9.0);
+    cmd("click 4120_voice_Op_tab");
 
     cmd("text custom_eq_name_edit Night");
     cmd("click hs_EQ_btn_save");

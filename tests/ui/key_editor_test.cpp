@@ -192,6 +192,7 @@ TEST_F(KeyEditor, ReassignedButtonsStayReachableAfterReplugAndRestart)
     ASSERT_NE(mouse->keyBlock(0), factory);
     ASSERT_TRUE(replugCable());
     cmd("answer 1");
+    cmd("click system_Op_tab");
     cmd("click default_btn");
     EXPECT_EQ(mouse->keyBlock(0), factory) << "the factory block after re-plug and default";
 
@@ -207,6 +208,7 @@ TEST_F(KeyEditor, ReassignedButtonsStayReachableAfterReplugAndRestart)
     cmd("click key_butt_prosave");
     EXPECT_EQ(mouse->keyBlock(0), factoryWith(3, {0x13, 0x01, 0x00})) << "the reassigned key changed after a restart";
     cmd("answer 1");
+    cmd("click system_Op_tab");
     cmd("click default_btn");
     EXPECT_EQ(mouse->keyBlock(0), factory);
 }
@@ -246,8 +248,10 @@ TEST_F(KeyEditor, AKeyboardKeyIsReassignedAndResetAfterAReplug)
     cmd("plug keyboard");
     ASSERT_TRUE(waitFor([&] { return !board->receivedCommands(0x05).empty(); }, 3000));
     EXPECT_EQ(kb->deviceKeyIndex().at(a), deviceA) << "the reassigned key is still found";
+    // The keyboard's page resets through its profile menu.
     cmd("answer 1");
-    cmd("click default_btn");
+    cmd("click profile_fun_spread_btn");
+    cmd("click device_reset_btn");
     EXPECT_EQ(board->keyBlock(0), keyboardFactory);
 }
 

@@ -260,6 +260,7 @@ TEST_F(KeyboardPage, TheProfileBarWorksOnTheKeyboardPage)
     cmd("click deng_Op_tab");
     cmd("item light_combo_modeSelect 12");
     cmd("answer 1");
+    cmd("click profile_fun_spread_btn");
     cmd("click device_add_btn");
     ASSERT_EQ(kb->profileList().Count(), 2);
     cmd("item device_profile_combo 1");
@@ -269,6 +270,33 @@ TEST_F(KeyboardPage, TheProfileBarWorksOnTheKeyboardPage)
     cmd("item device_profile_combo 0");
     EXPECT_EQ(kb->lightEditor()->GetMode(), 12);
     ASSERT_TRUE(waitFor([&] { return record()[1] == 12; }, 3000));
+}
+
+TEST_F(KeyboardPage, TheAudioEffectsColoursAreKeptInTheProfileAndNotWritten)
+{
+    // The audio colours show with the audio effect only: the program renders them, the keyboard's
+    // record does not hold them.
+    startWith("keyboard");
+    showKeyboard();
+    cmd("click deng_Op_tab");
+    cmd("item light_combo_modeSelect 29");
+    board->clearReceived();
+    cmd("select audio_FgColor_check");
+    cmd("colour deng_audioColor_Pallet 0x204060");
+    cmd("text deng_audioedit_R 999");
+    cmd("killfocus deng_audioedit_R");
+    CKeyboardProfiledata doc;
+    doc.LoadDeviceSection(kb->profilePath());
+    const AudioLightRecord a = doc.GetAudioLightInfo();
+    EXPECT_EQ(a.colorType, 1);
+    EXPECT_EQ(a.fgColorR, 255);
+    EXPECT_EQ(a.fgColorG, 0x40);
+    EXPECT_EQ(a.fgColorB, 0x60);
+    EXPECT_EQ(ui::Window::findSubControlByName(kb, "deng_audioedit_R")->text(), "255");
+    cmd("click Close_bkColor_btn");
+    doc.LoadDeviceSection(kb->profilePath());
+    EXPECT_EQ(doc.GetAudioLightInfo().bkColorR, 0);
+    EXPECT_TRUE(board->receivedCommands(0x06).empty());
 }
 
 TEST_F(KeyboardPage, WithTheMouseTwoTabsAndOneEffectForBoth)

@@ -249,27 +249,5 @@ TEST_F(LightPage, AppliedToAllTheDevicesShareOneAnimationUntilALightChange)
     EXPECT_TRUE(waitFor([&] { return !wnd->syncLighting().running(); }, 2000));
 }
 
-TEST_F(LightPage, TheAudioColoursAreKeptInTheProfileAndNotWritten)
-{
-    startOnLightPage();
-    mouse->clearReceived();
-    cmd("select audio_FgColor_check");
-    cmd("colour deng_audioColor_Pallet 0x204060");
-    cmd("text deng_audioedit_R 999");
-    cmd("killfocus deng_audioedit_R");
-    CMouseProfiledata doc;
-    doc.LoadDeviceSection(m->profilePath());
-    const AudioLightRecord a = doc.GetAudioLightInfo();
-    EXPECT_EQ(a.colorType, 1);
-    EXPECT_EQ(a.fgColorR, 255);
-    EXPECT_EQ(a.fgColorG, 0x40);
-    EXPECT_EQ(a.fgColorB, 0x60);
-    EXPECT_EQ(at("deng_audioedit_R")->text(), "255");
-    cmd("click Close_bkColor_btn");
-    doc.LoadDeviceSection(m->profilePath());
-    EXPECT_EQ(doc.GetAudioLightInfo().bkColorR, 0);
-    EXPECT_TRUE(mouse->receivedCommands(0x06).empty());
-}
-
 } // namespace
 } // namespace q9

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <linux/input-event-codes.h>
 
 namespace q9 {
@@ -27,6 +29,11 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 class MacroEditor : public test::Shell {
+public:
+    using test::Shell::cmd;
+    using test::Shell::waitFor;
+    using test::Shell::wnd;
+
 protected:
     void startMouse()
     {
@@ -176,6 +183,149 @@ TEST_F(MacroEditor, ADelayEditLosingFocusSavesTheMacroThatRebuildsItsOwnRow)
     cmd("killfocus macro_delay");
     EXPECT_EQ(editor()->store().LoadEvents(editor()->store().list()[0].id).at(0).delay, 65535);
     EXPECT_EQ(list->count(), 2);
+}
+
+
+// A recording holds the desktop's keys: it ends, and lets them go, as soon as the user can no
+// longer see it or it can take nothing more. What was recorded until then is kept.
+struct EndOfRecording {
+    const char* name;
+    std::function<void(MacroEditor&)> act;
+    bool written; // the mouse got the keys and macros afterwards (it is there and current)
+};
+
+class RecordingEnds : public MacroEditor, public testing::WithParamInterface<EndOfRecording> {};
+
+void PrintTo(const EndOfRecording& e, std::ostream* os) { *os << e.name; }
+
+TEST_P(RecordingEnds, TheGrabEndsWithItsReasonAndTheRowsAreKept)
+{
+    startMouse();
+    addMacro();
+    CTarvenixUSBDevice* m = wnd->mice()[0];
+    editors::CMacroControlUI* ed = editor();
+    cmd("click macro_btn_starredio");
+    ASSERT_TRUE(ed->recording());
+    ASSERT_TRUE(hook->grabbed());
+    hook->key(KEY_A, true, 10);
+    hook->key(KEY_A, false, 20);
+    ASSERT_EQ(ed->rows().events.size(), 2u);
+    mouse->clearReceived();
+
+    GetParam().act(*this);
+
+    EXPECT_FALSE(ed->recording());
+    EXPECT_FALSE(hook->active()) << "the desktop's keys are let go";
+    EXPECT_FALSE(wnd->inputHeld());
+    EXPECT_EQ(wnd->recordingDevice(), nullptr);
+    EXPECT_TRUE(ed->find("macro_btn_starredio")->isVisibleTo(m)) << "the page shows the start button again";
+    EXPECT_FALSE(ed->find("macro_btn_stopredio")->isVisibleTo(m));
+    EXPECT_TRUE(wnd->findControl(QStringLiteral("device_select_layout"))->isEnabled()) << "the device strip is free again";
+    const auto saved = ed->store().LoadEvents(ed->store().list()[0].id);
+    EXPECT_EQ(saved.size(), 2u) << "what was recorded is kept";
+    EXPECT_EQ(!mouse->receivedCommands(0x09).empty(), GetParam().written);
+    // Keys pressed afterwards go to the desktop, not into the macro.
+    hook->key(KEY_B, true, 30);
+    EXPECT_EQ(ed->rows().events.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, RecordingEnds,
+    testing::Values(
+        EndOfRecording{"StopButton", [](MacroEditor& t) { t.cmd("click macro_btn_stopredio"); }, true},
+        EndOfRecording{"HiddenToTheTray", [](MacroEditor& t) { t.cmd("click closebtn"); }, true},
+        EndOfRecording{"Minimised", [](MacroEditor& t) { t.wnd->showMinimized(); QApplication::processEvents(); }, true},
+        EndOfRecording{"WindowInactive",
+                       [](MacroEditor& t) {
+                           QEvent away(QEvent::WindowDeactivate);
+                           QApplication::sendEvent(t.wnd.get(), &away);
+                       },
+                       true},
+        EndOfRecording{"TheMouseLeaves",
+                       [](MacroEditor& t) {
+                           CTarvenixUSBDevice* m = t.wnd->mice()[0];
+                           t.cmd("unplug mouse");
+                           ASSERT_TRUE(t.waitFor([&] { return !m->commandChannel().isOpen(); }, 3000));
+                       },
+                       false},
+        EndOfRecording{"TheProgramEnds", [](MacroEditor& t) { t.wnd->shutDown(); }, true}),
+    [](const testing::TestParamInfo<EndOfRecording>& i) { return std::string(i.param.name); });
+
+TEST_F(MacroEditor, AFullMacroEndsItsRecordingAndARecordingIntoAFullMacroDoesNotStart)
+{
+    startMouse();
+    addMacro();
+    for (int i = 0; i < 29; ++i)
+        cmd("menu left_click"); // 58 rows
+    ASSERT_EQ(editor()->rows().events.size(), 58u);
+    cmd("click macro_btn_starredio");
+    ASSERT_TRUE(hook->grabbed());
+    hook->key(KEY_A, true, 10);
+    EXPECT_TRUE(hook->grabbed());
+    hook->key(KEY_A, false, 20);
+    EXPECT_EQ(editor()->rows().events.size(), 60u);
+    EXPECT_FALSE(editor()->recording()) << "the 60th event ends the recording";
+    EXPECT_FALSE(hook->active());
+    EXPECT_EQ(editor()->store().LoadEvents(editor()->store().list()[0].id).size(), 60u);
+    // Nothing more fits: the start is refused with a message, and the keys stay the desktop's.
+    cmd("answer 1");
+    cmd("click macro_btn_starredio");
+    EXPECT_EQ(app::DialogService::instance().lastMessage(), QStringLiteral("message_text_macro_full"));
+    EXPECT_FALSE(editor()->recording());
+    EXPECT_FALSE(hook->active());
+}
+
+TEST_F(MacroEditor, WithTwoDevicesTheRecordingIsTheCurrentPagesAndEndsWhenItsDeviceLeaves)
+{
+    start("mouse,keyboard");
+    ASSERT_TRUE(synced());
+    auto source = std::make_unique<input::SyntheticInputHook>();
+    hook = source.get();
+    wnd->setInputHookBackend(std::move(source));
+    CTarvenixUSBDevice* m = wnd->mice()[0];
+    ASSERT_EQ(wnd->currentDevice(), m);
+    cmd("click macro_Op_tab");
+    addMacro();
+    cmd("click macro_btn_starredio");
+    ASSERT_EQ(wnd->recordingDevice(), m);
+    hook->key(KEY_A, true, 10);
+    // The keyboard page's own stop button (behind the mouse's page) is no stop of the mouse's
+    // recording, and a start there starts nothing.
+    CTarvenixUSBDevice* kb = wnd->keyboards()[0];
+    ui::Control* kbStop = ui::Window::findSubControlByName(kb, QStringLiteral("macro_btn_stopredio"));
+    ui::Control* kbStart = ui::Window::findSubControlByName(kb, QStringLiteral("macro_btn_starredio"));
+    ASSERT_NE(kbStop, nullptr);
+    kbStart->sendNotify(ui::notify::Click);
+    kbStop->sendNotify(ui::notify::Click);
+    EXPECT_TRUE(editor()->recording());
+    EXPECT_FALSE(kb->macroEditor()->recording());
+    // The mouse goes: the keyboard's page comes to the front, the recording ends with its device.
+    cmd("unplug mouse");
+    ASSERT_TRUE(waitFor([&] { return wnd->currentDevice() == kb; }, 3000));
+    EXPECT_FALSE(m->macroEditor()->recording());
+    EXPECT_FALSE(hook->active()) << "no grab outlives the device";
+    EXPECT_TRUE(wnd->findControl(QStringLiteral("device_select_layout"))->isEnabled());
+    EXPECT_EQ(m->macroEditor()->store().LoadEvents(m->macroEditor()->store().list()[0].id).size(), 1u);
+}
+
+TEST_F(MacroEditor, AKeyCaptureEndsWhenItsPageOrWindowGoes)
+{
+    startMouse();
+    cmd("click key_Op_tab");
+    cmd("click key_4");
+    cmd("item keyset_function_combo 6");
+    cmd("focus keyset_keyboard_text_edit");
+    ASSERT_TRUE(hook->grabbed());
+    cmd("click macro_Op_tab");
+    EXPECT_FALSE(hook->active()) << "the capture's page is gone";
+    cmd("click key_Op_tab");
+    cmd("click key_4");
+    cmd("item keyset_function_combo 6");
+    cmd("focus keyset_keyboard_text_edit");
+    ASSERT_TRUE(hook->grabbed());
+    cmd("click closebtn");
+    EXPECT_FALSE(hook->active()) << "hidden to the tray";
+    EXPECT_TRUE(wnd->inputHeldVisibly());
 }
 
 TEST_F(MacroEditor, DeletingAMacroThatKeysPlayAsksAndMovesTheKeys)

@@ -117,7 +117,8 @@ TEST_F(MousePadPage, TheDefaultProfileReachesTheRecordByteForByteAndThePadsOwnBy
     const std::vector<uint8_t> before = record();
     board->clearReceived();
     cmd("answer 1");
-    cmd("click default_btn");
+    cmd("click profile_fun_spread_btn");
+    cmd("click device_reset_btn");
     CBasicProfiledata defaults;
     defaults.LoadDeviceSection(pad()->defaultProfilePath());
     const LightInfoRecord d = defaults.GetLightInfo();

@@ -184,6 +184,8 @@ TEST_F(Program, ScriptLinesThatCannotBeCarriedOutFailOnTheirLine)
         {"answer 7\n", "s.txt:1: \"answer\" needs a number from 0 to 1"},
         {"send 3332\n", "s.txt:1: send needs NUMBER WPARAM LPARAM"},
         {"menu bogus\n", "s.txt:1: menu needs an item of the tray menu or the macro row menu"},
+        // The system page's reset button, while the lighting page shows: no user could click it.
+        {"click default_btn\n", "s.txt:1: \"default_btn\" is not shown"},
         // The firmware prompt asks; nobody answered it beforehand: the script fails there instead
         // of waiting for ever on a box nobody sees.
         {"wait 10\nsend 3332 0x226E 0x105\nquit\n", "s.txt:2: the message box"},

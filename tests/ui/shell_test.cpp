@@ -387,6 +387,7 @@ TEST_F(Shell, ThePageShowsWhatIsReadFromTheMouseHeldToItsRange)
         EXPECT_EQ(saved.GetCurrentDpiStage(), stage);
     }
     cmd("click system_Op_tab");
+    cmd("click mouse_device_seting_option_1");
     cmd("click polling_rate_option_0");
     EXPECT_EQ(mouse->settingsMemory()[11], 0);
 }
@@ -562,6 +563,7 @@ TEST_F(Shell, DefaultWithoutADefaultProfileIsRefused)
     dialogs.setScripted(true);
     dialogs.queueAnswer(1); // yes, restore
     dialogs.queueAnswer(1); // the message that it cannot be done
+    cmd("click system_Op_tab");
     cmd("click default_btn");
     deviceEnvironment().programFolder = program;
     EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("message_text_default_missing"));
@@ -586,6 +588,7 @@ TEST_F(Shell, DefaultOnAMouseOutOfReachIsToldAndWrittenWhenItReturns)
     dialogs.setScripted(true);
     dialogs.queueAnswer(1);
     dialogs.queueAnswer(1);
+    cmd("click system_Op_tab");
     cmd("click default_btn");
     EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("message_text_7"));
     EXPECT_FALSE(dialogs.takeUnanswered().has_value());
@@ -901,6 +904,7 @@ TEST_F(Shell, ProfileResetPutsTheDefaultsIntoTheSelectedProfile)
     cmd("value DPI_slider_1 42");
     const std::wstring path = wnd->mice()[0]->profilePath();
     cmd("answer 1");
+    cmd("click profile_fun_spread_btn");
     cmd("click device_reset_btn");
     EXPECT_EQ(app::DialogService::instance().lastMessage(), "message_text_22");
     CMouseProfiledata defaults, onDisk;
