@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace q9::app {
 
 namespace {
@@ -39,14 +41,19 @@ void CMainWnd::sendAudioCommands(std::initializer_list<std::pair<uint64_t, int64
 
 void CMainWnd::ensureAudioCapture()
 {
-    if (!startsAudioCapture_ || keyboards_.empty() || audioCaptureRunning())
+    // Only for a keyboard that is there (its page exists from the start, plugged or not).
+    const bool keyboardThere = std::any_of(keyboards_.begin(), keyboards_.end(),
+                                           [](CTarvenixUSBDevice* k) { return k->commandChannel().isOpen(); });
+    if (!startsAudioCapture_ || !keyboardThere || audioCaptureRunning())
         return;
     const QString companion = QCoreApplication::applicationDirPath() + QStringLiteral("/q9zen-audio");
     if (!QFileInfo(companion).isExecutable())
         return;
-    // Detached: it ends when the program tells it to, and has no console to write to.
+    // Detached, with no console to write to. It ends when the program tells it to, and by itself
+    // when the program ends in any other way (a crash, a kill): it watches the program's process.
     QProcess process;
     process.setProgram(companion);
+    process.setArguments({QStringLiteral("--parent"), QString::number(QCoreApplication::applicationPid())});
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached())

@@ -147,10 +147,8 @@ bool CMainWnd::CreateDevicePage(int r, int sub)
     device->bindPageControls();
     if (auto* mouse = dynamic_cast<CTarvenixMouseDevice*>(device))
         mice_.push_back(mouse);
-    else if (dynamic_cast<CTarvenixKeyboardDevice*>(device)) {
+    else if (dynamic_cast<CTarvenixKeyboardDevice*>(device))
         keyboards_.push_back(device);
-        ensureAudioCapture(); // its audio lighting needs the capture companion
-    }
     else if (dynamic_cast<CTarvenixHX4120Device*>(device)) // before the pad: the headset is one too
         headsets_.push_back(device);
     else if (dynamic_cast<CTarvenixMousePadDevice*>(device))
@@ -218,6 +216,8 @@ void CMainWnd::AttachInterface(int i)
     // Always opened afresh: a channel still "open" may hold the handle of a link that went away.
     device->openCommandLink(row, live_[size_t(i)].path);
     device->setHostLightControl(lightControl_ && powerOn_); // the keyboard is told on its cable
+    if (row.kind == KindKeyboard || row.kind == KindKeyboardReceiver)
+        ensureAudioCapture(); // its audio lighting needs the capture companion
     CDeviceOptionUI* tab = tabOf(device);
     if (!tab)
         return;

@@ -32,6 +32,8 @@
 #include "ui/TrayIcon.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QMenu>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -592,6 +594,20 @@ void CMainWnd::onMenu(const QString& item)
         OpenSettingsWindow(true);
     else
         macroMenu(item);
+}
+
+void CMainWnd::endOnRequest(int signalNumber)
+{
+    traceLazy([&] { return "结束请求 " + std::to_string(signalNumber); });
+    // Nested loops (a message box, a menu) return first, with the user's "cancel"; the exit runs
+    // on the main loop, after the handlers that opened them have finished.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* win = qobject_cast<ui::Window*>(w); win && win != this && win->isModalRunning())
+            win->close(0);
+        else if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
+            menu->close();
+    }
+    QTimer::singleShot(0, this, [this] { onMenu(QStringLiteral("exit")); });
 }
 
 int CMainWnd::ReadStoredLanguage() const

@@ -176,6 +176,9 @@ public:
     void selectAllKeys();
     // A tray menu item picked by the user.
     void onMenu(const QString& item);
+    // The desktop asks the program to end (a logout, SIGTERM): it ends as "exit" from the tray
+    // does, once any open box or menu has been answered with "cancel".
+    void endOnRequest(int signalNumber);
     // The message a download of macros gets: r from writeMacros; caller 0 profile switch or mouse
     // reset, 1 keyboard reset, 2 key save.
     void downloadReport(int r, int caller);

@@ -9,6 +9,7 @@
 #include "platform/LocalChannel.h"
 #include "platform/Messages.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Trace.h"
 #include "profile/JsonFile.h"
 #include "sim/Simulation.h"
@@ -217,6 +218,11 @@ int main(int argc, char** argv)
             return 0;
         q9::IpcServer ipc([&wnd](const q9::IpcMessage& m) { return wnd.deliver(m); });
         ipc.listen();
+        // A logout, Ctrl+C or kill ends the program as "exit" does: devices and files complete,
+        // the companion told.
+        q9::TerminationSignals endRequests;
+        QObject::connect(&endRequests, &q9::TerminationSignals::requested, &wnd,
+                         [&wnd](int signalNumber) { wnd.endOnRequest(signalNumber); });
         wnd.setFirstScanCallback([&] {
             if (!options.script.isEmpty())
                 q9::app::ScriptRunner::runFile(wnd, simulation.get(), options.script);

@@ -7,6 +7,8 @@
 #include "audio/FrequencyBlocks.h"
 #include "platform/AudioCaptureLink.h"
 #include "platform/LocalChannel.h"
+#include "platform/ParentWatch.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Trace.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QMetaObject>
 
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -140,6 +143,26 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("q9zen-audio"));
+    // "--parent PID": the program that started it; the companion ends with it however it ends.
+    qint64 parent = 0;
+    const QStringList args = QCoreApplication::arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--parent")); at >= 0) {
+        bool ok = false;
+        parent = args.value(at + 1).toLongLong(&ok);
+        if (!ok || parent <= 0) {
+            std::fprintf(stderr, "q9zen-audio: --parent needs the process number of the program\n");
+            return 2;
+        }
+    }
+    std::unique_ptr<ParentWatch> watch;
+    if (parent > 0) {
+        watch = std::make_unique<ParentWatch>(parent);
+        if (!watch->alive())
+            return 0; // the program is gone already
+        QObject::connect(watch.get(), &ParentWatch::ended, &app, &QCoreApplication::quit);
+    }
+    TerminationSignals endRequests;
+    QObject::connect(&endRequests, &TerminationSignals::requested, &app, &QCoreApplication::quit);
     QLockFile lock(audioCaptureLockPath());
     if (!lock.tryLock(0)) {
         std::fprintf(stderr, "q9zen-audio: already running\n");

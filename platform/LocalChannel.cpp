@@ -218,6 +218,8 @@ void IpcServer::holdToBudget()
 void IpcServer::readFrom(QLocalSocket* s)
 {
     for (;;) {
+        if (pending_.size() >= kMaxIpcPending)
+            return; // read again once the handler has caught up
         if (s->bytesAvailable() < qint64(kHeader))
             return;
         uint8_t header[kHeader];
@@ -237,25 +239,47 @@ void IpcServer::readFrom(QLocalSocket* s)
         s->read(reinterpret_cast<char*>(header), kHeader);
         const QByteArray payload = s->read(length);
         bool wantsReply = false;
-        const auto message = decodeIpcMessage(reinterpret_cast<const uint8_t*>(payload.constData()),
-                                              size_t(payload.size()), wantsReply);
+        auto message = decodeIpcMessage(reinterpret_cast<const uint8_t*>(payload.constData()), size_t(payload.size()),
+                                        wantsReply);
         if (!message) {
             trace("本地消息格式错误，已丢弃");
             drop(s);
             return;
         }
-        const IpcReply reply = handler_ ? handler_(*message) : IpcReply{};
-        if (std::find(clients_.begin(), clients_.end(), s) == clients_.end())
-            return; // dropped while the handler ran
-        if (wantsReply) {
-            std::vector<uint8_t> p;
-            put64(p, uint64_t(reply.result));
-            put32(p, uint32_t(reply.bytes.size()));
-            p.insert(p.end(), reply.bytes.begin(), reply.bytes.end());
-            writeAll(*s, frame(kReplyMagic, p));
-            s->flush();
+        pending_.push_back({s, std::move(*message), wantsReply});
+        if (!dispatchQueued_ && !dispatching_) {
+            dispatchQueued_ = true;
+            QMetaObject::invokeMethod(this, &IpcServer::dispatch, Qt::QueuedConnection);
         }
     }
+}
+
+void IpcServer::dispatch()
+{
+    dispatchQueued_ = false;
+    if (dispatching_)
+        return; // the handler that runs now goes on with the queue when it returns
+    dispatching_ = true;
+    while (!pending_.empty()) {
+        Pending p = std::move(pending_.front());
+        pending_.pop_front();
+        const IpcReply reply = handler_ ? handler_(p.message) : IpcReply{};
+        QLocalSocket* s = p.from;
+        if (!p.wantsReply || !s || std::find(clients_.begin(), clients_.end(), s) == clients_.end())
+            continue; // no reply asked for, or the client has gone meanwhile
+        std::vector<uint8_t> bytes;
+        put64(bytes, uint64_t(reply.result));
+        put32(bytes, uint32_t(reply.bytes.size()));
+        bytes.insert(bytes.end(), reply.bytes.begin(), reply.bytes.end());
+        writeAll(*s, frame(kReplyMagic, bytes));
+        s->flush();
+    }
+    dispatching_ = false;
+    // Frames left unread while the queue was full.
+    const std::vector<QLocalSocket*> clients = clients_;
+    for (QLocalSocket* s : clients)
+        if (std::find(clients_.begin(), clients_.end(), s) != clients_.end())
+            readFrom(s);
 }
 
 bool sendIpcMessage(const IpcMessage& message, IpcReply* reply, int timeoutMs, const QString& name)

@@ -4,16 +4,17 @@
 // with a result and a block of bytes (the work-tool query gets its 1024-byte block this way).
 // Only the same user can connect: the socket lives in the user's private runtime folder and is
 // created with user-only access. Malformed or oversized frames are traced and the connection dropped.
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-class QLocalSocket;
 
 namespace q9 {
 
@@ -50,6 +51,8 @@ QString defaultChannelName();
 constexpr int kMaxIpcClients = 16;
 constexpr size_t kMaxIpcBuffered = 4u << 20;
 constexpr int kIpcIdleMs = 5000;
+// Messages read but not yet handled; beyond this the sockets are not read until the queue drains.
+constexpr size_t kMaxIpcPending = 64;
 
 class IpcServer : public QObject {
     Q_OBJECT
@@ -68,14 +71,26 @@ public:
     void setIdleTimeout(int ms) { idleMs_ = ms; }
 
 private:
+    // A message read and waiting for the handler; its reply goes to the socket while it is there.
+    struct Pending {
+        QPointer<QLocalSocket> from;
+        IpcMessage message;
+        bool wantsReply = false;
+    };
     void accept(QLocalSocket* socket);
     void readFrom(QLocalSocket* socket);
     void drop(QLocalSocket* socket);
     void holdToBudget();
+    void dispatch();
 
     Handler handler_;
     LocalListener* listener_;
     std::vector<QLocalSocket*> clients_;
+    // Messages are handled one at a time from the event loop, never inside a socket's own signal:
+    // a handler may open a box (a nested loop) in which the socket goes away or more arrive.
+    std::deque<Pending> pending_;
+    bool dispatching_ = false;
+    bool dispatchQueued_ = false;
     int idleMs_ = kIpcIdleMs;
 };
 

@@ -232,23 +232,23 @@ TEST_P(RecordingEnds, TheGrabEndsWithItsReasonAndTheRowsAreKept)
 INSTANTIATE_TEST_SUITE_P(
     Reasons, RecordingEnds,
     testing::Values(
-        EndOfRecording{"StopButton", [](MacroEditor& t) { t.cmd("click macro_btn_stopredio"); }, true},
-        EndOfRecording{"HiddenToTheTray", [](MacroEditor& t) { t.cmd("click closebtn"); }, true},
-        EndOfRecording{"Minimised", [](MacroEditor& t) { t.wnd->showMinimized(); QApplication::processEvents(); }, true},
+        EndOfRecording{"StopButton", [](MacroEditor& test) { test.cmd("click macro_btn_stopredio"); }, true},
+        EndOfRecording{"HiddenToTheTray", [](MacroEditor& test) { test.cmd("click closebtn"); }, true},
+        EndOfRecording{"Minimised", [](MacroEditor& test) { test.wnd->showMinimized(); QApplication::processEvents(); }, true},
         EndOfRecording{"WindowInactive",
-                       [](MacroEditor& t) {
+                       [](MacroEditor& test) {
                            QEvent away(QEvent::WindowDeactivate);
-                           QApplication::sendEvent(t.wnd.get(), &away);
+                           QApplication::sendEvent(test.wnd.get(), &away);
                        },
                        true},
         EndOfRecording{"TheMouseLeaves",
-                       [](MacroEditor& t) {
-                           CTarvenixUSBDevice* m = t.wnd->mice()[0];
-                           t.cmd("unplug mouse");
-                           ASSERT_TRUE(t.waitFor([&] { return !m->commandChannel().isOpen(); }, 3000));
+                       [](MacroEditor& test) {
+                           CTarvenixUSBDevice* m = test.wnd->mice()[0];
+                           test.cmd("unplug mouse");
+                           ASSERT_TRUE(test.waitFor([&] { return !m->commandChannel().isOpen(); }, 3000));
                        },
                        false},
-        EndOfRecording{"TheProgramEnds", [](MacroEditor& t) { t.wnd->shutDown(); }, true}),
+        EndOfRecording{"TheProgramEnds", [](MacroEditor& test) { test.wnd->shutDown(); }, true}),
     [](const testing::TestParamInfo<EndOfRecording>& i) { return std::string(i.param.name); });
 
 TEST_F(MacroEditor, AFullMacroEndsItsRecordingAndARecordingIntoAFullMacroDoesNotStart)

@@ -6,11 +6,14 @@
 #include "ui/Control.h"
 #include "ui/Resources.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace q9 {
 namespace {
@@ -163,6 +166,120 @@ TEST_F(Program, ScriptsCloseToTheTrayExitWithZeroAndFailWithTwo)
     ASSERT_TRUE(bad.waitForFinished(20000));
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(bad.readAllStandardError()).contains("s.txt:2: no control \"no_such_button\""));
+}
+
+
+// The companion's process number, from the lock it holds while it runs (0: none yet).
+qint64 companionPid(const QTemporaryDir& runtime)
+{
+    QFile lock(runtime.filePath("Q9 Zen 1K Gaming MouseAudioRecord.lock"));
+    if (!lock.open(QIODevice::ReadOnly))
+        return 0;
+    return lock.readLine().trimmed().toLongLong();
+}
+
+// Running, and not only a zombie that nobody has collected yet.
+bool processRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+struct WayToEnd {
+    const char* name;
+    int signal;       // 0: "exit" from the tray menu, by a script
+    bool orderly;     // the program ends through its own shut-down, with 0
+};
+
+void PrintTo(const WayToEnd& w, std::ostream* os) { *os << w.name; }
+
+class ProgramEnds : public Program, public testing::WithParamInterface<WayToEnd> {};
+
+TEST_P(ProgramEnds, NoCompanionOutlivesTheProgram)
+{
+    const WayToEnd& way = GetParam();
+    QTemporaryDir dir;
+    const QString script = dir.filePath("s.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Long enough for the test to see the companion; the tray's exit ends it sooner.
+        f.write(way.signal == 0 ? "wait 1500\nmenu exit\n" : "wait 600000\n");
+    }
+    QProcess p;
+    start(p, {"--simulate", "keyboard", "--script", script});
+    qint64 companion = 0;
+    QElapsedTimer t;
+    t.start();
+    while (!processRunning(companion) && t.elapsed() < 20000) {
+        QTest::qWait(20);
+        companion = companionPid(runtime);
+    }
+    ASSERT_TRUE(processRunning(companion)) << "a keyboard starts the audio companion";
+    if (way.signal)
+        ::kill(pid_t(p.processId()), way.signal);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (way.orderly) {
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(err.contains(QStringLiteral("退出测试"))) << "the program's own shut-down ran";
+    }
+    t.restart();
+    while (processRunning(companion) && t.elapsed() < 20000)
+        QTest::qWait(20);
+    EXPECT_FALSE(processRunning(companion)) << "the companion " << companion << " outlived the program";
+    if (processRunning(companion))
+        ::kill(pid_t(companion), SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnds,
+                         testing::Values(WayToEnd{"TrayExit", 0, true}, WayToEnd{"Terminated", SIGTERM, true},
+                                         WayToEnd{"Interrupted", SIGINT, true}, WayToEnd{"HungUp", SIGHUP, true},
+                                         WayToEnd{"Crashed", SIGSEGV, false}, WayToEnd{"Killed", SIGKILL, false}),
+                         [](const testing::TestParamInfo<WayToEnd>& i) { return std::string(i.param.name); });
+
+TEST_F(Program, AMouseAloneStartsNoCompanion)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("s.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("wait 1500\nmenu exit\n");
+    }
+    QProcess p;
+    start(p, {"--simulate", "mouse", "--script", script});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(companionPid(runtime), 0);
+}
+
+TEST_F(Program, ASignalWhileABoxIsOpenEndsTheProgramInOrder)
+{
+    // The firmware prompt waits for an answer; the desktop's logout does not.
+    QProcess p;
+    start(p, {"--simulate", "mouse"});
+    ASSERT_TRUE(waitForSocket());
+    EXPECT_EQ(send({"--number", "3332", "--wparam", "0x226E", "--lparam", "0x105"}), 0);
+    QElapsedTimer t;
+    t.start();
+    QByteArray err;
+    while (!err.contains("message_text_31") && t.elapsed() < 10000) {
+        QTest::qWait(20);
+        err += p.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("message_text_31")) << "the prompt is open";
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    err += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(err.contains("退出测试"));
 }
 
 TEST_F(Program, ScriptLinesThatCannotBeCarriedOutFailOnTheirLine)
