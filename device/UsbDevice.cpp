@@ -624,15 +624,21 @@ int CTarvenixUSBDevice::writeKeyMap(int profile, const std::vector<KeyEntry>& ke
         block[size_t(3 * at + 1)] = a.param1;
         block[size_t(3 * at + 2)] = a.param2;
     }
-    if (command_->beginConfig() != ResultOk)
-        return 0;
+    // A block the device refused (or a transaction it would not open or close) is a failure the
+    // user is told of, and stays owed: the next connection writes it.
+    if (command_->beginConfig() != ResultOk) {
+        keysPending_ = true;
+        trace("写入按键失败");
+        return -2;
+    }
     const int written = command_->writeKeyBlock(profile, 0, block.data());
     const int closed = command_->endConfig();
     if (written == ResultOk)
         std::copy(block.begin(), block.end(), keyBlock_.begin());
     keysPending_ = !(written == ResultOk && closed == ResultOk);
-    // A block the device refused is a failure, even though the transaction was closed.
-    return written == ResultOk && closed == ResultOk ? 1 : 0;
+    if (keysPending_)
+        trace("写入按键失败");
+    return keysPending_ ? -2 : 1;
 }
 
 int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)

@@ -153,7 +153,8 @@ public:
     virtual std::vector<int> usedMacros();
     // Writes the actions of the keys into the device's key block: macros renumbered in order of
     // first use, a key naming a macro that is gone with its factory action. 1 written, 0 not
-    // (owed to the device when it is out of reach), -1 no key block could be read.
+    // (owed to the device when it is out of reach), -1 no key block could be read, -2 the device
+    // refused the block (owed too).
     virtual int writeKeyMap(int profile, const std::vector<KeyEntry>& keys);
     virtual int writeCurrentKeyMap(int profile) { return writeKeyMap(profile, keyList_); }
     // The listed macros as the device's macro image: 0 written (or nothing to write), -1 failed,

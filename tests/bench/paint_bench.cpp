@@ -4,6 +4,9 @@
 //  - MouseFrame: the real main window with a simulated mouse, one spectrum step per frame.
 //  - KeyboardFrame170: a keyboard-sized picture, 170 lit keys on nested panels, every key a new
 //    colour every frame (the worst case of a full-keyboard effect).
+//  - PlugToTab, UnplugToTab: from a cable plugged (pulled) on the simulated bus to the device's
+//    tab shown (hidden) in the main window; the target is a tenth of a second.
+#include "app/DeviceOption.h"
 #include "app/MainWnd.h"
 #include "app/Startup.h"
 #include "controls/KeyControls.h"
@@ -11,6 +14,7 @@
 #include "device/DeviceEnvironment.h"
 #include "device/LightPreview.h"
 #include "device/MouseDevice.h"
+#include "sim/MouseEmulator.h"
 #include "sim/Simulation.h"
 #include "ui/Resources.h"
 #include "ui/Window.h"
@@ -18,11 +22,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -132,6 +139,60 @@ void BM_KeyboardFrame170(benchmark::State& state)
     ui::Resources::instance().release();
 }
 BENCHMARK(BM_KeyboardFrame170)->Unit(benchmark::kMicrosecond);
+
+
+// The cable plugged and pulled as a user does; the time from the bus's change to the tab's.
+void plugCycle(benchmark::State& state, bool measurePlug)
+{
+    QTemporaryDir data;
+    auto simulation = test::useSimulatedProgram(data, "");
+    auto wnd = std::make_unique<app::CMainWnd>();
+    if (!wnd->create(app::kMainTitle)) {
+        state.SkipWithError("no main window");
+        return;
+    }
+    wnd->show();
+    if (!QTest::qWaitFor([&] { return wnd->firstScanDone(); }, 5000)) {
+        state.SkipWithError("no first scan");
+        return;
+    }
+    auto& emulator = *simulation->devices.emplace_back(std::make_unique<sim::MouseEmulator>(simulation->bus));
+    auto* mouse = static_cast<sim::MouseEmulator*>(&emulator);
+    auto tabShown = [&] {
+        const auto tabs = wnd->tabs();
+        return std::any_of(tabs.begin(), tabs.end(), [](app::CDeviceOptionUI* t) { return t->tabVisible(); });
+    };
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        mouse->plugCable();
+        if (!QTest::qWaitFor(tabShown, 5000)) {
+            state.SkipWithError("the tab did not show");
+            break;
+        }
+        const double plugged = double(t.nsecsElapsed()) / 1e9;
+        if (!QTest::qWaitFor([&] { return !mouse->receivedCommands(0x05).empty(); }, 5000)) { // read, as after a real plug
+            state.SkipWithError("the mouse was not read");
+            break;
+        }
+        mouse->clearReceived();
+        t.restart();
+        mouse->unplugCable();
+        if (!QTest::qWaitFor([&] { return !tabShown(); }, 5000)) {
+            state.SkipWithError("the tab did not hide");
+            break;
+        }
+        state.SetIterationTime(measurePlug ? plugged : double(t.nsecsElapsed()) / 1e9);
+    }
+    wnd->shutDown();
+    wnd.reset();
+    ui::Resources::instance().release();
+}
+
+void BM_PlugToTab(benchmark::State& state) { plugCycle(state, true); }
+void BM_UnplugToTab(benchmark::State& state) { plugCycle(state, false); }
+BENCHMARK(BM_PlugToTab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnplugToTab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -63,6 +63,38 @@ protected:
     Bytes factory;
 };
 
+TEST_F(KeyEditor, AKeyBlockTheMouseRefusesIsToldAndWrittenWhenItIsBack)
+{
+    startMouse();
+    for (uint8_t status : {uint8_t(0xFF), uint8_t(0xFE)}) {
+        SCOPED_TRACE(int(status));
+        mouse->failCommand(0x09, status);
+        app::DialogService& dialogs = app::DialogService::instance();
+        dialogs.setScripted(true);
+        dialogs.queueAnswer(1);
+        pick(3);
+        cmd("item keyset_function_combo 1");
+        cmd("item keyset_mousekey_combo 2");
+        cmd("click key_butt_prosave");
+        EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("message_text_7")) << "the user is told";
+        EXPECT_FALSE(dialogs.takeUnanswered().has_value());
+        dialogs.setScripted(false);
+        // The change is the profile's, and owed to the mouse: the next connection writes it.
+        mouse->clearFailures();
+        ASSERT_TRUE(replugCable());
+        EXPECT_TRUE(waitFor([&] { return !mouse->receivedCommands(0x09).empty(); }, 5000)) << "the owed keys are written";
+        EXPECT_EQ(mouse->keyBlock(0), factoryWith(3, {0x10, 0x02, 0x00}));
+        // Nothing is owed any more: a connection reads the keys and writes none.
+        ASSERT_TRUE(replugCable());
+        EXPECT_TRUE(mouse->receivedCommands(0x09).empty());
+        // Back to the factory action for the next round.
+        pick(3);
+        cmd("item keyset_function_combo 0");
+        cmd("click key_butt_prosave");
+        ASSERT_EQ(mouse->keyBlock(0), factory);
+    }
+}
+
 TEST_F(KeyEditor, EveryFamilyOfActionsReachesTheMouseByteForByte)
 {
     startMouse();

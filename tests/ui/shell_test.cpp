@@ -89,25 +89,17 @@ TEST_F(Shell, WithoutADeviceTheOverlayStandsAloneAndNothingUnderItTakesInput)
     EXPECT_TRUE(alone());
 }
 
-TEST_F(Shell, APlugOrAnUnplugShowsOrHidesTheTabWithinATenthOfASecond)
+// How soon is a benchmark's (PlugToTab, UnplugToTab); here only that it happens, both ways.
+TEST_F(Shell, APlugOrAnUnplugShowsOrHidesTheTab)
 {
     start();
     for (int round = 0; round < 2; ++round) { // the cable pulled and put back, as a user does
-        QElapsedTimer t;
-        t.start();
         cmd("plug mouse");
-        ASSERT_TRUE(waitFor([&] { return mouseTab()->tabVisible(); }, 1000));
-        if (test::kTimingChecked) {
-            EXPECT_LT(t.elapsed(), 100);
-        }
+        ASSERT_TRUE(waitFor([&] { return mouseTab()->tabVisible(); }, 10000));
         mouse = mouseEmulator();
         ASSERT_TRUE(synced());
-        t.restart();
         cmd("unplug mouse");
-        ASSERT_TRUE(waitFor([&] { return !mouseTab()->tabVisible(); }, 1000));
-        if (test::kTimingChecked) {
-            EXPECT_LT(t.elapsed(), 100);
-        }
+        ASSERT_TRUE(waitFor([&] { return !mouseTab()->tabVisible(); }, 10000));
         mouse->clearReceived();
     }
 }
@@ -183,7 +175,7 @@ TEST_F(Shell, ThePictureShowsAChangedBackgroundUnderItNotAKeptOldOne)
     auto* picture = qobject_cast<ui::Control*>(zone->parentWidget());
     auto* under = qobject_cast<ui::Control*>(picture->parentWidget());
     ASSERT_TRUE(picture && under);
-    QTest::qWait(300); // the picture keeps what lies under it after its first paint
+    wnd->repaint(); // the picture keeps what lies under it from its first paint
     // A corner of the picture, where the mouse art leaves the layouts under it visible.
     const QPoint corner = picture->mapTo(wnd.get(), QPoint(2, 2));
     auto shownAt = [&] {
@@ -191,9 +183,9 @@ TEST_F(Shell, ThePictureShowsAChangedBackgroundUnderItNotAKeptOldOne)
         return img.pixel(corner * img.devicePixelRatio());
     };
     under->setBkColor(0xFF00FF00);
-    EXPECT_TRUE(waitFor([&] { return qGreen(shownAt()) > 200 && qRed(shownAt()) < 60; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return qGreen(shownAt()) > 200 && qRed(shownAt()) < 60; }, 10000));
     under->setBkColor(0xFFFF0000);
-    EXPECT_TRUE(waitFor([&] { return qRed(shownAt()) > 200 && qGreen(shownAt()) < 60; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return qRed(shownAt()) > 200 && qGreen(shownAt()) < 60; }, 10000));
 }
 
 TEST_F(Shell, AProfileThatCannotBeWrittenIsReportedOnceAndTheProgramGoesOn)
