@@ -30,6 +30,9 @@ public:
         return c;
     }
     std::optional<int> takeAnswer();
+    // The answer the next box will take, if one is queued; how many files are queued.
+    std::optional<int> nextAnswer() const { return answers_.empty() ? std::nullopt : std::optional<int>(answers_.front()); }
+    size_t queuedFiles() const { return files_.size(); }
     void clear()
     {
         answers_.clear();

@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include "app/DialogService.h"
+#include "app/Invariants.h"
 #include "app/MainWnd.h"
 #include "device/UsbDevice.h"
 #include "sim/KeyboardEmulator.h"
@@ -20,8 +21,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -124,6 +129,8 @@ QWidget* ScriptRunner::find(const QString& name) const
             return c;
     return wnd_.findControl(name);
 }
+
+ui::Control* ScriptRunner::controlNamed(const QString& name) const { return qobject_cast<ui::Control*>(find(name)); }
 
 namespace {
 
@@ -271,6 +278,31 @@ bool ScriptRunner::run(const QString& rawLine)
         } else {
             return fail(QStringLiteral("no combo or list \"%1\"").arg(args.value(0)));
         }
+    } else if (command == QLatin1String("key")) {
+        // A key pressed and let go where the keyboard's focus is (the focused edit, else the
+        // window in front), e.g. "key A", "key Shift", "key F5".
+        // Modifiers alone are no key sequence to Qt: they are named here.
+        static const QHash<QString, Qt::Key> modifiers = {{QStringLiteral("shift"), Qt::Key_Shift},
+                                                          {QStringLiteral("ctrl"), Qt::Key_Control},
+                                                          {QStringLiteral("alt"), Qt::Key_Alt},
+                                                          {QStringLiteral("meta"), Qt::Key_Meta}};
+        QKeySequence sequence = QKeySequence::fromString(rest);
+        if (const auto m = modifiers.find(rest.toLower()); m != modifiers.end())
+            sequence = QKeySequence(QKeyCombination(m.value()));
+        if (rest.isEmpty() || sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
+            return fail(QStringLiteral("key needs a key name such as A, F5 or Shift, not \"%1\"").arg(rest));
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : static_cast<QWidget*>(&wnd_);
+        const QKeyCombination k = sequence[0];
+        const QString text = k.key() < 0x80 && k.key() >= 0x20 ? QString(QChar(k.key())) : QString();
+        QKeyEvent press(QEvent::KeyPress, k.key(), k.keyboardModifiers(), text);
+        const QPointer<QWidget> pressed = target; // the press may take it away
+        QApplication::sendEvent(target, &press);
+        if (QWidget* still = QApplication::focusWidget() ? QApplication::focusWidget() : pressed.data()) {
+            QKeyEvent release(QEvent::KeyRelease, k.key(), k.keyboardModifiers(), text);
+            QApplication::sendEvent(still, &release);
+        }
     } else if (command == QLatin1String("answer")) {
         if (!number(0, n, 0, 1))
             return false;
@@ -328,12 +360,20 @@ bool ScriptRunner::run(const QString& rawLine)
         if (args.size() != 3 || !number(0, msg, 0, 0xFFFF) || !number(1, w, LLONG_MIN, LLONG_MAX) || !number(2, l, LLONG_MIN, LLONG_MAX))
             return error_.isEmpty() ? fail(QStringLiteral("send needs NUMBER WPARAM LPARAM")) : false;
         wnd_.send(uint32_t(msg), uint64_t(w), int64_t(l));
+    } else if (command == QLatin1String("check")) {
+        // The invariants the explorer checks, now: a replayed sequence fails where it failed.
+        QString broken = brokenInvariant(wnd_);
+        if (broken.isEmpty())
+            broken = deviceUnlikeProfile(wnd_, sim_);
+        if (!broken.isEmpty())
+            return fail(broken);
     } else if (command == QLatin1String("quit")) {
         quit_ = true;
     } else {
         return fail(QStringLiteral("unknown command \"%1\"").arg(command));
     }
-    drain();
+    if (draining_)
+        drain();
     return true;
 }
 

@@ -14,6 +14,10 @@ namespace q9::sim {
 struct Simulation;
 }
 
+namespace q9::ui {
+class Control;
+}
+
 namespace q9::app {
 
 class CMainWnd;
@@ -27,6 +31,11 @@ public:
     bool quitRequested() const { return quit_; }
     // Lines printed by "dump".
     std::function<void(const QString&)> output;
+    // Whether a command lets the event queue drain before it returns (on by default; a caller that
+    // returns to the event loop between commands turns it off).
+    void setDraining(bool on) { draining_ = on; }
+    // The control a command naming it would act on (none when the name reaches nothing).
+    ui::Control* controlNamed(const QString& name) const;
 
     // The milliseconds of a "wait" line; -1 for any other line, kBadWait for a wait without a
     // number of 0 or more.
@@ -44,6 +53,7 @@ private:
     QWidget* find(const QString& name) const;
 
     static bool failed_;
+    bool draining_ = true;
     CMainWnd& wnd_;
     sim::Simulation* sim_;
     QString error_;

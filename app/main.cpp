@@ -1,5 +1,6 @@
 // Q9 Zen 1K Gaming Mouse configuration utility: the process entry.
 #include "app/DeviceListing.h"
+#include "app/Explorer.h"
 #include "app/MainWnd.h"
 #include "app/Script.h"
 #include "app/Startup.h"
@@ -35,16 +36,22 @@ struct Options {
     std::string devices;
     QString screenshot;
     QString script;
+    QString explore;
+    QString exploreOut;
 };
 
 void usage(std::ostream& out)
 {
-    out << "Usage: q9zen [--list] [--simulate DEVICES] [--script FILE] [--screenshot FILE.png]\n"
+    out << "Usage: q9zen [--list] [--simulate DEVICES] [--script FILE] [--screenshot FILE.png] [--explore SEED[:STEPS]]\n"
            "  --list              print the supported HID interfaces found and the mouse's device information\n"
            "  --simulate DEVICES  plug emulated devices at start: a comma-separated list of mouse,\n"
            "                      mouse-receiver, keyboard, keyboard-receiver, mousepad, headset\n"
            "  --script FILE       run the commands of FILE once the devices present are found (see README)\n"
            "  --screenshot FILE   save the main window as PNG once it is shown, then end\n"
+           "  --explore SEED[:STEPS] [--explore-out FILE]\n"
+           "                      play a random sequence of user actions from SEED (300 steps unless given)\n"
+           "                      and check the program's invariants after each; the steps are written to\n"
+           "                      FILE (default explore-SEED.txt in the temporary folder) as a --script\n"
            "  --help, --version   print this text or the version, then end\n";
 }
 
@@ -76,13 +83,17 @@ int parse(int argc, char** argv, Options& o)
         std::string v;
         if (arg == "--list") {
             o.list = true;
-        } else if (is("--simulate") || is("--screenshot") || is("--script")) {
+        } else if (is("--simulate") || is("--screenshot") || is("--script") || is("--explore") || is("--explore-out")) {
             const std::string name = arg.substr(0, arg.find('='));
             if (!value(name.c_str(), v) || v.empty())
                 return badArguments("the option " + name + " needs a value");
             if (name == "--simulate") {
                 o.simulate = true;
                 o.devices = v;
+            } else if (name == "--explore") {
+                o.explore = QString::fromLocal8Bit(v.c_str());
+            } else if (name == "--explore-out") {
+                o.exploreOut = QString::fromLocal8Bit(v.c_str());
             } else if (name == "--screenshot") {
                 o.screenshot = QString::fromLocal8Bit(v.c_str());
             } else {
@@ -108,6 +119,15 @@ int parse(int argc, char** argv, Options& o)
         return badArguments("the folder of the screenshot \"" + o.screenshot.toStdString() + "\" does not exist");
     if (!o.script.isEmpty() && !QFileInfo(o.script).isFile())
         return badArguments("the script \"" + o.script.toStdString() + "\" cannot be read");
+    if (!o.explore.isEmpty()) {
+        q9::app::ExploreOptions e;
+        if (!q9::app::parseExploreSpec(o.explore, e))
+            return badArguments("--explore needs SEED or SEED:STEPS (numbers, STEPS above 0), not \"" + o.explore.toStdString() + "\"");
+        if (!o.script.isEmpty() || !o.screenshot.isEmpty())
+            return badArguments("--explore runs on its own, without --script or --screenshot");
+    }
+    if (!o.exploreOut.isEmpty() && !QFileInfo(o.exploreOut).absoluteDir().exists())
+        return badArguments("the folder of the explore output \"" + o.exploreOut.toStdString() + "\" does not exist");
     return 0;
 }
 
@@ -180,7 +200,7 @@ int main(int argc, char** argv)
     // One copy per user: a second start brings the running copy to the front and ends.
     q9::SingleInstance instance;
     if (!instance.acquire()) {
-        if (!options.script.isEmpty() || !options.screenshot.isEmpty()) {
+        if (!options.script.isEmpty() || !options.screenshot.isEmpty() || !options.explore.isEmpty()) {
             // A script or a screenshot is work for this process, which cannot do it: say so.
             std::cerr << "q9zen: a copy of the program is running already; --script and --screenshot need it ended\n";
             return 2;
@@ -198,7 +218,7 @@ int main(int argc, char** argv)
 
     // Emulated devices when asked for; a script may plug them later, so it gets a bus too.
     std::unique_ptr<q9::sim::Simulation> simulation;
-    if (options.simulate || !options.script.isEmpty())
+    if (options.simulate || !options.script.isEmpty() || !options.explore.isEmpty())
         simulation = startSimulation(options.devices);
     q9::DeviceEnvironment& env = q9::deviceEnvironment();
     env.backend = makeBackend(simulation.get());
@@ -226,6 +246,15 @@ int main(int argc, char** argv)
         wnd.setFirstScanCallback([&] {
             if (!options.script.isEmpty())
                 q9::app::ScriptRunner::runFile(wnd, simulation.get(), options.script);
+            if (!options.explore.isEmpty()) {
+                q9::app::ExploreOptions e;
+                q9::app::parseExploreSpec(options.explore, e);
+                e.devices = QString::fromStdString(options.devices);
+                e.replayPath = !options.exploreOut.isEmpty()
+                                   ? options.exploreOut
+                                   : QDir::temp().filePath(QStringLiteral("explore-%1.txt").arg(e.seed));
+                q9::app::startExploring(wnd, simulation.get(), e);
+            }
             if (!options.screenshot.isEmpty())
                 QTimer::singleShot(600, &wnd, [&wnd, &options] {
                     wnd.grab().save(options.screenshot);
@@ -237,6 +266,8 @@ int main(int argc, char** argv)
         exitCode = QApplication::exec();
         if (q9::app::ScriptRunner::scriptFailed())
             exitCode = 2;
+        if (q9::app::explorationFailed())
+            exitCode = 3;
         wnd.shutDown();
     }
     q9::ui::Resources::instance().release();

@@ -138,6 +138,8 @@ bool CTarvenixKeyboardDevice::loadDefaultProfile()
 
 void CTarvenixKeyboardDevice::saveProfile()
 {
+    if (!profileLoaded())
+        return;
     if (!profile_.Save() && deviceEnvironment().saveFailed)
         deviceEnvironment().saveFailed(profile_.GetProfilePath());
 }
@@ -247,6 +249,8 @@ void CTarvenixKeyboardDevice::readSettings()
 
 int CTarvenixKeyboardDevice::writeSettings(int slot, int firstByte, int, int, int)
 {
+    if (!profileLoaded())
+        return 0;
     if (!linkUp() || command_->suspended()) {
         settingsPending_ = settingsPending_ || unreachable();
         return 0;

@@ -51,6 +51,8 @@ CTarvenixMouseDevice::~CTarvenixMouseDevice() { stopThreads(); }
 
 void CTarvenixMouseDevice::saveProfile()
 {
+    if (!profileLoaded())
+        return;
     if (userLight_) {
         // A game's effect is shown, not chosen: the file keeps the user's light.
         const LightInfoRecord shown = profile_.GetLightInfo();
@@ -284,6 +286,7 @@ void CTarvenixMouseDevice::applyDpiRanges()
 
 void CTarvenixMouseDevice::syncFromDevice()
 {
+    recordWritten_ = false;
     const bool up = linkUp();
     if (up)
         readInfoAndKeyBlock();
@@ -359,6 +362,8 @@ void CTarvenixMouseDevice::readSettings()
 
 int CTarvenixMouseDevice::writeSettings(int slot, int firstByte, int, int, int)
 {
+    if (!profileLoaded())
+        return 0;
     if (!linkUp() || command_->suspended()) {
         settingsPending_ = settingsPending_ || unreachable();
         return 0;
@@ -372,6 +377,8 @@ int CTarvenixMouseDevice::writeSettings(int slot, int firstByte, int, int, int)
     }
     // A record the mouse refused is owed as well: the next connection writes it.
     settingsPending_ = !ok;
+    if (ok)
+        recordWritten_ = true;
     writeDone(ok);
     return ok ? 1 : 0;
 }

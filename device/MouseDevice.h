@@ -9,6 +9,7 @@
 #include "profile/ProfileList.h"
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 namespace q9 {
@@ -53,6 +54,9 @@ public:
     void setLightState(const LightInfoRecord& state) override;
     void commitLight(const LightInfoRecord& record, bool syncDriven) override;
     LightInfoRecord chosenLight() const override { return userLight_ ? *userLight_ : lightState(); }
+    // A game's light event shows for a while instead of the user's light.
+    bool gameLightShown() const { return userLight_.has_value(); }
+    bool recordWrittenSinceRead() const { return recordWritten_; }
     void commitAudioLight(const AudioLightRecord& record) override;
     void paintLights() override;
     // The four shoot sequences of the data folder, to shoot memory.
@@ -137,6 +141,9 @@ private:
     bool writeFailureTold_ = false;
     // The user's light state while a game's effect is shown.
     std::optional<LightInfoRecord> userLight_;
+    // The whole record went to the mouse since it was last read: until then the parts a read does
+    // not take (the DPI stages, the direction, the lift-off height) are the mouse's own.
+    std::atomic<bool> recordWritten_{false};
     std::vector<std::wstring> effectNames_, areaLightNames_, customLightNames_, macroNames_;
     std::vector<uint8_t> effectVisible_;
     std::vector<int> effectCodes_;

@@ -117,6 +117,8 @@ bool CTarvenixMousePadDevice::loadDefaultProfile()
 
 void CTarvenixMousePadDevice::saveProfile()
 {
+    if (!profileLoaded())
+        return;
     if (!profile_.Save() && deviceEnvironment().saveFailed)
         deviceEnvironment().saveFailed(profile_.GetProfilePath());
 }
@@ -186,7 +188,7 @@ void CTarvenixMousePadDevice::readSettings()
 
 int CTarvenixMousePadDevice::writeSettings(int slot, int, int, int, int)
 {
-    if (!command_->isOpen())
+    if (!command_->isOpen() || !profileLoaded())
         return 0;
     const PadRecord out = buildPadRecord(record_, effectCodes_);
     bool ok = command_->beginConfig() == ResultOk;

@@ -591,7 +591,7 @@ std::vector<int> CTarvenixUSBDevice::usedMacros() { return macrosUsedBy(keyList_
 
 int CTarvenixUSBDevice::writeKeyMap(int profile, const std::vector<KeyEntry>& keys)
 {
-    if (keyCount_ == 0)
+    if (keyCount_ == 0 || !profileLoaded())
         return 0;
     if (!linkUp() || command_->suspended()) {
         keysPending_ = keysPending_ || unreachable();

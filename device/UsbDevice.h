@@ -168,6 +168,10 @@ public:
     int functionTab() const { return functionTab_; }
     virtual void setDocumentPaths() {}
     virtual std::wstring profilePath() const { return {}; }
+    // Whether this device's profile has been loaded (the first read of the device does it). Until
+    // then nothing is written to the device (a record built from no profile would overwrite what
+    // it holds) and nothing is saved.
+    bool profileLoaded() const { return !profilePath().empty(); }
     // The device type's list of profiles, shown by the page's profile bar; null without one.
     virtual ProfileList* profiles() { return nullptr; }
     virtual void saveProfile() {}

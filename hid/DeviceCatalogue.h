@@ -39,6 +39,7 @@ struct HidInterfaceEntry {
     uint16_t paired = 0;
     uint16_t partner = 0;
     std::wstring path;
+    std::string instance; // the backend's identity of the device claimed at the path
 
     bool sameInterface(const HidInterfaceEntry& o) const; // vid, pid, col, mi, usagePage, usage
     bool isFree() const { return claimed == 0 && path.empty(); }

@@ -66,6 +66,7 @@ int DeviceScanner::probe(const std::wstring& path)
             if (liveRow.sameInterface(probe) && liveRow.isFree()) {
                 liveRow.claimed = 1;
                 liveRow.path = path;
+                liveRow.instance = hid_.pathInstance(path);
                 claimed = int(i);
                 break;
             }
@@ -81,10 +82,12 @@ int DeviceScanner::releaseGone(const Notify& notify)
     int removals = 0;
     for (size_t i = 0; i < live_.size(); ++i) {
         HidInterfaceEntry& row = live_[i];
-        if (!row.claimed || hid_.pathPresent(row.path))
+        // Gone, or gone and back at the same name: the device claimed is not there any more.
+        if (!row.claimed || (hid_.pathPresent(row.path) && hid_.pathInstance(row.path) == row.instance))
             continue;
         row.claimed = 0;
         row.path.clear();
+        row.instance.clear();
         ++removals;
         if (notify)
             notify(ScanEvent::Removal, int(i));

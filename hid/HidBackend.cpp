@@ -38,6 +38,12 @@ bool CompositeBackend::nodePresent(const std::string& node, uint16_t vid, uint16
 
 bool CompositeBackend::ownsNode(const std::string& node) const { return owner(node) != nullptr; }
 
+std::string CompositeBackend::nodeInstance(const std::string& node)
+{
+    HidBackend* b = owner(node);
+    return b ? b->nodeInstance(node) : std::string();
+}
+
 bool CompositeBackend::watchChanges()
 {
     // Every part must tell, or the whole bus is looked at on a period.

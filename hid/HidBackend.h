@@ -67,6 +67,10 @@ public:
     virtual bool nodePresent(const std::string& node, uint16_t vid, uint16_t pid) = 0;
     // Whether this backend serves the node name.
     virtual bool ownsNode(const std::string& node) const = 0;
+    // What tells one device at the node from the next one that appears under the same name (a
+    // cable pulled and put back faster than the watch looked): it changes when the node is made
+    // anew. Empty when the node is absent or the backend cannot tell.
+    virtual std::string nodeInstance(const std::string& node) { static_cast<void>(node); return {}; }
 
     // Hot-plug. watchChanges() starts watching for nodes that come and go; it is false when this
     // backend cannot tell, and the bus must then be looked at on a period. While watching,
@@ -85,6 +89,7 @@ public:
     std::shared_ptr<HidNode> openNode(const std::string& node, bool wantRead, bool wantWrite) override;
     bool nodePresent(const std::string& node, uint16_t vid, uint16_t pid) override;
     bool ownsNode(const std::string& node) const override;
+    std::string nodeInstance(const std::string& node) override;
     bool watchChanges() override;
     void changeDescriptors(std::vector<int>& out) const override;
     void takeChanges() override;

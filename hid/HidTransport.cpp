@@ -239,6 +239,14 @@ bool HidTransport::pathPresent(const std::wstring& path) const
     return !nodeName.empty() && backend_->nodePresent(nodeName, parseVid(path), parsePid(path));
 }
 
+std::string HidTransport::pathInstance(const std::wstring& path) const
+{
+    if (!backend_ || path.size() > kMaxPathLength)
+        return {};
+    const std::string nodeName = nodeOfPath(path);
+    return nodeName.empty() ? std::string() : backend_->nodeInstance(nodeName);
+}
+
 HidAttributes HidTransport::attributes() const
 {
     const auto state = current();

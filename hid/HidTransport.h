@@ -48,6 +48,8 @@ public:
 
     // Whether the interface of a path can still be opened (an open with no access rights).
     bool pathPresent(const std::wstring& path) const;
+    // The backend's identity of the device at the path now (empty: absent or not known).
+    std::string pathInstance(const std::wstring& path) const;
 
     const std::wstring& devicePath() const { return path_; }
     HidAttributes attributes() const;

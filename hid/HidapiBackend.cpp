@@ -281,6 +281,14 @@ std::shared_ptr<HidNode> HidapiBackend::openNode(const std::string& node, bool w
     return makeHidrawNode(fd, attrs, std::vector<uint8_t>(desc.value, desc.value + desc.size));
 }
 
+std::string HidapiBackend::nodeInstance(const std::string& node)
+{
+    struct stat st{};
+    if (!ownsNode(node) || ::stat(node.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return {};
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
 bool HidapiBackend::nodePresent(const std::string& node, uint16_t vid, uint16_t pid)
 {
     struct stat st{};

@@ -1,5 +1,6 @@
 #include "sim/SimBus.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cstring>
 
@@ -7,8 +8,12 @@ namespace q9::sim {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+std::atomic<uint64_t> nextSerial{1};
+}
+
 SimInterface::SimInterface(SimInterfaceInfo info, SimDeviceEndpoint* device)
-    : info_(std::move(info)), device_(device)
+    : info_(std::move(info)), serial_(nextSerial++), device_(device)
 {
     if (!info_.attributeVid && !info_.attributePid) {
         info_.attributeVid = info_.vid;
@@ -251,5 +256,11 @@ bool SimBackend::nodePresent(const std::string& node, uint16_t vid, uint16_t pid
 }
 
 bool SimBackend::ownsNode(const std::string& node) const { return node.rfind("sim:", 0) == 0; }
+
+std::string SimBackend::nodeInstance(const std::string& node)
+{
+    auto iface = bus_->find(node);
+    return iface && iface->plugged() ? std::to_string(iface->serial()) : std::string();
+}
 
 } // namespace q9::sim

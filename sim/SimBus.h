@@ -53,6 +53,8 @@ public:
 
     const SimInterfaceInfo& info() const { return info_; }
     bool plugged() const;
+    // Every interface made is a new one, also at a name another had before.
+    uint64_t serial() const { return serial_; }
 
     // Device side: an input report to every open handle, due after the given delay.
     void sendInput(const uint8_t* data, size_t length,
@@ -70,6 +72,7 @@ private:
     void forget(SimHandle* handle);
 
     SimInterfaceInfo info_;
+    uint64_t serial_;
     mutable std::mutex mutex_;
     std::shared_mutex deviceMutex_; // held while the device handles a report, so it cannot go away
     SimDeviceEndpoint* device_;
@@ -133,6 +136,7 @@ public:
     bool listNodes(std::vector<HidNodeInfo>& nodes) override;
     std::shared_ptr<HidNode> openNode(const std::string& node, bool wantRead, bool wantWrite) override;
     bool nodePresent(const std::string& node, uint16_t vid, uint16_t pid) override;
+    std::string nodeInstance(const std::string& node) override;
     bool ownsNode(const std::string& node) const override;
     bool watchChanges() override { return bus_->changes().descriptor() >= 0; }
     void changeDescriptors(std::vector<int>& out) const override { out.push_back(bus_->changes().descriptor()); }

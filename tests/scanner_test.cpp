@@ -58,6 +58,25 @@ TEST(Scanner, CableMouseClaimsRowsFourAndFive)
     EXPECT_TRUE(f.live[5].isFree());
 }
 
+TEST(Scanner, ACablePutBackBeforeThePassIsAnotherDeviceAtTheSamePaths)
+{
+    // Pulled and plugged again between two passes: the names are the same, the device is not;
+    // the links opened on the old one are dead. The pass lets the old rows go, the next one
+    // claims the new interfaces.
+    ScanFixture f;
+    f.sim.mouse->plugCable();
+    f.pass();
+    ASSERT_EQ(f.events.size(), 2u);
+    f.sim.mouse->unplugCable();
+    f.sim.mouse->plugCable();
+    f.pass();
+    EXPECT_EQ(f.events, (Events{{Out, 4}, {Out, 5}}));
+    f.pass();
+    EXPECT_EQ(f.events, (Events{{In, 5}, {In, 4}}));
+    f.pass();
+    EXPECT_TRUE(f.events.empty()) << "and it stays claimed";
+}
+
 TEST(Scanner, ReceiverClaimsRowsSixAndSeven)
 {
     ScanFixture f;

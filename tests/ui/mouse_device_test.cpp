@@ -25,6 +25,7 @@ protected:
         ASSERT_TRUE(data.isValid());
         device.reset();
         mouse = std::make_unique<sim::MouseEmulator>(bus, config);
+        live = buildLiveInterfaceList(); // a new mouse: nothing of the old one is claimed
         DeviceEnvironment& env = deviceEnvironment();
         env.backend = std::make_shared<sim::SimBackend>(bus);
         env.dataRoot = Utf8ToWide(data.path().toStdString()) + L"/";
@@ -49,6 +50,9 @@ protected:
         receiver ? mouse->plugReceiver() : mouse->plugCable();
         HidTransport enumerator(deviceEnvironment().backend);
         DeviceScanner scanner(enumerator, live);
+        // As the watch after a change: a pass lets go of a link that was pulled and put back,
+        // the next claims it again.
+        scanner.pass(nullptr);
         scanner.pass(nullptr);
     }
     bool open(int row) { return device->openCommandLink(live[size_t(row)], live[size_t(row)].path); }
@@ -256,6 +260,7 @@ TEST_F(MouseObject, ThroughTheReceiverWithTheLinkDownNothingIsSent)
 {
     plug(true);
     ASSERT_TRUE(open(6));
+    device->loadProfile(); // what the first read does: a device is written only from its profile
     EXPECT_TRUE(device->commandChannel().receiverMode());
     mouse->setRadioLink(false);
     mouse->clearReceived();
@@ -274,6 +279,7 @@ TEST_F(MouseObject, CableAndReceiverLinksShareOnePage)
 {
     plug(true);
     ASSERT_TRUE(open(6));
+    device->loadProfile();
     plug(false);
     ASSERT_TRUE(device->switchLink(false, live[4].path));
     EXPECT_FALSE(device->commandChannel().receiverMode());

@@ -188,6 +188,28 @@ TEST_F(Shell, ThePictureShowsAChangedBackgroundUnderItNotAKeptOldOne)
     EXPECT_TRUE(waitFor([&] { return qRed(shownAt()) > 200 && qGreen(shownAt()) < 60; }, 10000));
 }
 
+// A page shows before its device has been read (the first read follows the tab); a change made
+// then has no profile to go into and must not reach the mouse as a record built from nothing.
+TEST_F(Shell, AChangeBeforeTheFirstReadWritesNothingAndTellsNothing)
+{
+    start("mouse");
+    mouseTab()->killUiTimer(1001); // the tab's first read waits until the change is made
+    if (wnd->mice()[0]->profileLoaded())
+        GTEST_SKIP() << "this (slow) run read the mouse before the test could act";
+    const std::vector<uint8_t> before = mouse->settingsMemory();
+    app::DialogService& dialogs = app::DialogService::instance();
+    dialogs.setScripted(true);
+    cmd("click deng_Op_tab");
+    cmd("value deng_light_slider 2");
+    EXPECT_FALSE(dialogs.takeUnanswered().has_value()) << "no profile could not be saved";
+    dialogs.setScripted(false);
+    EXPECT_TRUE(mouse->receivedCommands(0x06).empty());
+    mouseTab()->setUiTimer(1001, 10);
+    ASSERT_TRUE(synced());
+    EXPECT_EQ(mouse->settingsMemory(), before);
+    EXPECT_TRUE(wnd->mice()[0]->profileLoaded());
+}
+
 TEST_F(Shell, AProfileThatCannotBeWrittenIsReportedOnceAndTheProgramGoesOn)
 {
     start("mouse");
