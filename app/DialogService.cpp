@@ -41,8 +41,10 @@ QString DialogService::openFile(QWidget* owner, const QString& filter)
 
 QString DialogService::saveFile(QWidget* owner, const QString& filter)
 {
-    if (auto f = takeFile())
+    if (auto f = takeFile()) {
+        savedTo_ << *f;
         return *f;
+    }
     if (scripted_) {
         noteUnanswered(QStringLiteral("a file dialog"));
         return {};

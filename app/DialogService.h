@@ -33,11 +33,14 @@ public:
     // The answer the next box will take, if one is queued; how many files are queued.
     std::optional<int> nextAnswer() const { return answers_.empty() ? std::nullopt : std::optional<int>(answers_.front()); }
     size_t queuedFiles() const { return files_.size(); }
+    // The paths save dialogs were answered with (the user chose to write there).
+    const QStringList& savedTo() const { return savedTo_; }
     void clear()
     {
         answers_.clear();
         files_.clear();
         colours_.clear();
+        savedTo_.clear();
         lastMessage_.clear();
         unanswered_.reset();
     }
@@ -72,6 +75,7 @@ private:
     std::deque<int> answers_;
     std::deque<QString> files_;
     std::deque<QRgb> colours_;
+    QStringList savedTo_;
     QString lastMessage_;
     bool scripted_ = false;
     std::optional<QString> unanswered_;

@@ -21,9 +21,11 @@
 #include "ui/TrayIcon.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTextStream>
 #include <QTimer>
 
@@ -62,6 +64,16 @@ const QStringList kMacroRowItems = {
     QStringLiteral("redio_previous_constant_time"), QStringLiteral("redio_previous_ignore_time"),
     QStringLiteral("redio_later_record_time"), QStringLiteral("redio_later_constant_time"),
     QStringLiteral("redio_later_ignore_time"), QStringLiteral("macro_action_edit")};
+
+QByteArray digestOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
 
 // Inputs for the file dialogs: files no user meant as profiles, macros or guns.
 void writeInputFiles(const QString& folder, QStringList& inputs)
@@ -114,6 +126,10 @@ public:
         }
         filesFolder_ = QFileInfo(options_.replayPath).absolutePath() + QStringLiteral("/files");
         writeInputFiles(filesFolder_, inputs_);
+        for (const QString& f : inputs_)
+            if (QFileInfo(f).isFile())
+                digests_.insert(f, digestOf(f));
+        std::cerr << "explore: program " << QCoreApplication::applicationPid() << "\n";
         QTextStream(&out_) << "# explore seed " << options_.seed << ", " << options_.steps << " steps; replay with\n"
                            << "#   q9zen --simulate " << (options_.devices.isEmpty() ? QStringLiteral("''") : options_.devices)
                            << " --script " << QFileInfo(options_.replayPath).absoluteFilePath() << "\n";
@@ -128,6 +144,10 @@ public:
         if (done_)
             return;
         if (step_ >= options_.steps) {
+            if (const QString changed = changedInput(); !changed.isEmpty()) {
+                fail(changed);
+                return;
+            }
             done_ = true;
             record(QStringLiteral("menu exit"));
             std::cerr << "explore: seed " << options_.seed << ": " << step_ << " steps, every invariant kept\n";
@@ -181,7 +201,10 @@ private:
                 if (done_ || which != step_)
                     return;
                 record(QStringLiteral("check"));
-                if (const QString differs = deviceUnlikeProfile(wnd_, sim_); !differs.isEmpty()) {
+                QString differs = deviceUnlikeProfile(wnd_, sim_);
+                if (differs.isEmpty())
+                    differs = changedInput();
+                if (!differs.isEmpty()) {
                     fail(differs);
                     return;
                 }
@@ -190,6 +213,15 @@ private:
             return;
         }
         QTimer::singleShot(0, this, [this] { step(); });
+    }
+
+    // A file the user only read from (an import) is never written.
+    QString changedInput() const
+    {
+        for (auto it = digests_.cbegin(); it != digests_.cend(); ++it)
+            if (!DialogService::instance().savedTo().contains(it.key()) && digestOf(it.key()) != it.value())
+                return QStringLiteral("the file %1, only ever imported, was changed").arg(it.key());
+        return {};
     }
 
     void record(const QString& line)
@@ -320,6 +352,23 @@ private:
         return nullptr;
     }
 
+    // A cable, a receiver, or the radio link behind the receiver, of a device that has all three.
+    template <class Emulator>
+    QString twoLinkAction(const QString& name)
+    {
+        auto* e = emulator<Emulator>();
+        const bool cable = e && e->isPlugged("cable"), receiver = e && e->isPlugged("receiver");
+        switch (pick(3)) {
+        case 0:
+            return (cable ? QStringLiteral("unplug ") : QStringLiteral("plug ")) + name;
+        case 1:
+            return (receiver ? QStringLiteral("unplug ") : QStringLiteral("plug ")) + name + QStringLiteral("-receiver");
+        default:
+            return receiver ? QStringLiteral("link %1-receiver %2").arg(name, e->radioLink() ? QStringLiteral("down") : QStringLiteral("up"))
+                            : QString();
+        }
+    }
+
     Choice plugAction()
     {
         Choice c;
@@ -329,31 +378,13 @@ private:
         // change nothing and are left out.
         switch (pick(7)) {
         case 0:
-        case 1: {
-            auto* m = emulator<sim::MouseEmulator>();
-            const bool cable = m && m->isPlugged("cable"), receiver = m && m->isPlugged("receiver");
-            const int what = pick(3);
-            if (what == 0)
-                c.lines << (cable ? QStringLiteral("unplug mouse") : QStringLiteral("plug mouse"));
-            else if (what == 1)
-                c.lines << (receiver ? QStringLiteral("unplug mouse-receiver") : QStringLiteral("plug mouse-receiver"));
-            else if (receiver)
-                c.lines << QStringLiteral("link mouse-receiver %1").arg(m->radioLink() ? QStringLiteral("down") : QStringLiteral("up"));
+        case 1:
+            c.lines << twoLinkAction<sim::MouseEmulator>(QStringLiteral("mouse"));
             break;
-        }
         case 2:
-        case 3: {
-            auto* k = emulator<sim::KeyboardEmulator>();
-            const bool cable = k && k->isPlugged("cable"), receiver = k && k->isPlugged("receiver");
-            const int what = pick(3);
-            if (what == 0)
-                c.lines << (cable ? QStringLiteral("unplug keyboard") : QStringLiteral("plug keyboard"));
-            else if (what == 1)
-                c.lines << (receiver ? QStringLiteral("unplug keyboard-receiver") : QStringLiteral("plug keyboard-receiver"));
-            else if (receiver)
-                c.lines << QStringLiteral("link keyboard-receiver %1").arg(k->radioLink() ? QStringLiteral("down") : QStringLiteral("up"));
+        case 3:
+            c.lines << twoLinkAction<sim::KeyboardEmulator>(QStringLiteral("keyboard"));
             break;
-        }
         case 4:
         case 5: {
             auto* p = emulator<sim::MousePadEmulator>();
@@ -364,6 +395,7 @@ private:
             c.lines << (sim_->theHeadset().isPlugged("cable") ? QStringLiteral("unplug headset") : QStringLiteral("plug headset"));
             break;
         }
+        c.lines.removeAll(QString());
         return c;
     }
 
@@ -433,6 +465,7 @@ private:
     QFile out_;
     QString filesFolder_;
     QStringList inputs_;
+    QMap<QString, QByteArray> digests_;
     int step_ = 0;
     int exports_ = 0;
     bool done_ = false;

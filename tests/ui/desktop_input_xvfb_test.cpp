@@ -25,6 +25,17 @@ protected:
         if (!test::g_skipReason.empty())
             GTEST_SKIP() << test::g_skipReason;
     }
+    // The mouse's macro page in the window in front, with a new macro selected.
+    void newMacroInFront()
+    {
+        start("mouse");
+        ASSERT_TRUE(synced());
+        wnd->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return wnd->isActiveWindow(); }, 3000));
+        cmd("click macro_Op_tab");
+        cmd("answer 1");
+        cmd("click macro_btn_name_add");
+    }
 };
 
 TEST_F(DesktopInput, AKeyPressedOnTheDesktopIsCapturedAndWritten)
@@ -56,13 +67,7 @@ TEST_F(DesktopInput, AKeyPressedOnTheDesktopIsCapturedAndWritten)
 
 TEST_F(DesktopInput, KeysAndClicksOfTheDesktopAreRecordedWithTheirDelays)
 {
-    start("mouse");
-    ASSERT_TRUE(synced());
-    wnd->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return wnd->isActiveWindow(); }, 3000));
-    cmd("click macro_Op_tab");
-    cmd("answer 1");
-    cmd("click macro_btn_name_add");
+    ASSERT_NO_FATAL_FAILURE(newMacroInFront());
     editors::CMacroControlUI* ed = wnd->currentMacroEditor();
     ASSERT_NE(ed, nullptr);
     cmd("click macro_btn_starredio");
@@ -107,13 +112,7 @@ bool keyboardFree()
 
 TEST_F(DesktopInput, ARecordingWhoseMouseLeavesLetsTheDesktopsKeyboardGo)
 {
-    start("mouse");
-    ASSERT_TRUE(synced());
-    wnd->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return wnd->isActiveWindow(); }, 3000));
-    cmd("click macro_Op_tab");
-    cmd("answer 1");
-    cmd("click macro_btn_name_add");
+    ASSERT_NO_FATAL_FAILURE(newMacroInFront());
     ASSERT_TRUE(keyboardFree());
     cmd("click macro_btn_starredio");
     ASSERT_TRUE(wnd->currentMacroEditor()->recording());
@@ -127,13 +126,7 @@ TEST_F(DesktopInput, ARecordingWhoseMouseLeavesLetsTheDesktopsKeyboardGo)
 
 TEST_F(DesktopInput, ARecordingEndsWhenTheWindowGoesToTheTray)
 {
-    start("mouse");
-    ASSERT_TRUE(synced());
-    wnd->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return wnd->isActiveWindow(); }, 3000));
-    cmd("click macro_Op_tab");
-    cmd("answer 1");
-    cmd("click macro_btn_name_add");
+    ASSERT_NO_FATAL_FAILURE(newMacroInFront());
     cmd("click macro_btn_starredio");
     ASSERT_FALSE(keyboardFree());
     cmd("click closebtn");

@@ -57,7 +57,18 @@ protected:
         s.waitForFinished(5000);
         return s.exitCode();
     }
+    // A script of the given lines, in a folder of the test's own.
+    QString script(const char* lines)
+    {
+        const QString path = scripts.filePath(QStringLiteral("s%1.txt").arg(++scriptCount));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines);
+        return path;
+    }
     QTemporaryDir runtime;
+    QTemporaryDir scripts;
+    int scriptCount = 0;
     QProcessEnvironment env;
 };
 
@@ -202,16 +213,9 @@ class ProgramEnds : public Program, public testing::WithParamInterface<WayToEnd>
 TEST_P(ProgramEnds, NoCompanionOutlivesTheProgram)
 {
     const WayToEnd& way = GetParam();
-    QTemporaryDir dir;
-    const QString script = dir.filePath("s.txt");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // Long enough for the test to see the companion; the tray's exit ends it sooner.
-        f.write(way.signal == 0 ? "wait 1500\nmenu exit\n" : "wait 600000\n");
-    }
+    // Long enough for the test to see the companion; the tray's exit ends it sooner.
     QProcess p;
-    start(p, {"--simulate", "keyboard", "--script", script});
+    start(p, {"--simulate", "keyboard", "--script", script(way.signal == 0 ? "wait 1500\nmenu exit\n" : "wait 600000\n")});
     qint64 companion = 0;
     QElapsedTimer t;
     t.start();
@@ -245,15 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnds,
 
 TEST_F(Program, AMouseAloneStartsNoCompanion)
 {
-    QTemporaryDir dir;
-    const QString script = dir.filePath("s.txt");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("wait 1500\nmenu exit\n");
-    }
     QProcess p;
-    start(p, {"--simulate", "mouse", "--script", script});
+    start(p, {"--simulate", "mouse", "--script", script("wait 1500\nmenu exit\n")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(companionPid(runtime), 0);
