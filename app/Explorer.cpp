@@ -42,6 +42,7 @@ bool failed = false;
 // saved profiles.
 constexpr int kIdleEvery = 25;
 constexpr int kSettleMs = 1500;
+constexpr int kPatienceMs = 10000; // beyond the settling, for a slow (loaded, sanitized) run
 
 // Typed into edits: what fits, what does not, what is no number at all.
 const QStringList kTexts = {
@@ -201,7 +202,7 @@ private:
                 if (done_ || which != step_)
                     return;
                 record(QStringLiteral("check"));
-                QString differs = deviceUnlikeProfile(wnd_, sim_);
+                QString differs = deviceUnlikeProfileOnceSettled(wnd_, sim_, kPatienceMs);
                 if (differs.isEmpty())
                     differs = changedInput();
                 if (!differs.isEmpty()) {

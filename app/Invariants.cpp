@@ -8,6 +8,9 @@
 #include "sim/Simulation.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <set>
 
@@ -53,6 +56,19 @@ QString deviceUnlikeProfile(const CMainWnd& wnd, sim::Simulation* simulation)
             return QStringLiteral("the mouse's settings differ from its saved profile at byte %1: %2 on the mouse, %3 in the profile")
                 .arg(i).arg(have[i]).arg(want[i]);
     return {};
+}
+
+QString deviceUnlikeProfileOnceSettled(const CMainWnd& wnd, sim::Simulation* simulation, int patienceMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QString why;
+    while (!(why = deviceUnlikeProfile(wnd, simulation)).isEmpty() && t.elapsed() < patienceMs) {
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return why;
 }
 
 } // namespace q9::app

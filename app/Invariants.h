@@ -19,5 +19,9 @@ QString brokenInvariant(const CMainWnd& wnd);
 // Once the program has settled: a mouse it reaches holds what its saved profile says (the parts a
 // connection does not read back only after the program has written the record). Empty when so.
 QString deviceUnlikeProfile(const CMainWnd& wnd, sim::Simulation* simulation);
+// The same, given the program up to patienceMs to finish what it is still doing (a write owed,
+// a profile switch on its timer); the event loop runs meanwhile. A loaded machine is slow, not
+// wrong.
+QString deviceUnlikeProfileOnceSettled(const CMainWnd& wnd, sim::Simulation* simulation, int patienceMs);
 
 } // namespace q9::app

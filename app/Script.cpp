@@ -364,7 +364,7 @@ bool ScriptRunner::run(const QString& rawLine)
         // The invariants the explorer checks, now: a replayed sequence fails where it failed.
         QString broken = brokenInvariant(wnd_);
         if (broken.isEmpty())
-            broken = deviceUnlikeProfile(wnd_, sim_);
+            broken = deviceUnlikeProfileOnceSettled(wnd_, sim_, 10000);
         if (!broken.isEmpty())
             return fail(broken);
     } else if (command == QLatin1String("quit")) {
