@@ -284,12 +284,22 @@ private:
     Choice choose()
     {
         for (;;) {
-            const int r = pick(100);
             Choice c;
+            // A recording takes keys: give it some, so that it fills up too.
+            if (wnd_.recordingDevice() && pick(2) == 0) {
+                c.lines << QStringLiteral("key ") + oneOf(kKeys);
+                return c;
+            }
+            const int r = pick(100);
             if (r < 55)
                 c = controlAction();
-            else if (r < 65)
+            else if (r < 65) {
                 c = plugAction();
+                // Mostly the program is given the moment it takes to see the device come or go (a
+                // replay then meets the same page); sometimes the next action comes at once.
+                if (pick(4) != 0)
+                    c.waitMs = 300;
+            }
             else if (r < 72)
                 c = messageAction();
             else if (r < 78)

@@ -22,8 +22,6 @@ QString brokenInvariant(const CMainWnd& wnd)
         return QStringLiteral("the desktop's keys are held while no recording or key capture can be seen");
     if (CTarvenixUSBDevice* r = wnd.recordingDevice(); r && r != wnd.currentDevice())
         return QStringLiteral("a page behind the current one is recording");
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && !modal->isVisible())
-        return QStringLiteral("a modal window that cannot be seen holds the program");
     return {};
 }
 

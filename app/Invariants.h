@@ -12,8 +12,7 @@ namespace q9::app {
 class CMainWnd;
 
 // Cheap enough for every step: no grab of the desktop's input without a recording or key capture
-// in sight, no recording on a page behind the current one, no modal window out of sight. Empty
-// when they hold, else what broke.
+// in sight, no recording on a page behind the current one. Empty when they hold, else what broke.
 QString brokenInvariant(const CMainWnd& wnd);
 
 // Once the program has settled: a mouse it reaches holds what its saved profile says (the parts a

@@ -577,6 +577,7 @@ void CMainWnd::showTrayMenu()
 void CMainWnd::onMenu(const QString& item)
 {
     if (item == QLatin1String("exit")) {
+        closing_ = true;
         closeChildWindows();
         close(0);
     } else if (item == QLatin1String("about_menu")) {
@@ -598,6 +599,7 @@ void CMainWnd::onMenu(const QString& item)
 
 void CMainWnd::endOnRequest(int signalNumber)
 {
+    closing_ = true;
     traceLazy([&] { return "结束请求 " + std::to_string(signalNumber); });
     // Nested loops (a message box, a menu) return first, with the user's "cancel"; the exit runs
     // on the main loop, after the handlers that opened them have finished.
@@ -1048,8 +1050,26 @@ void CMainWnd::firmwarePrompt(uint64_t product, int64_t version)
         trace("升级程序不存在: " + program.toStdString());
 }
 
+bool CMainWnd::acceptedFromOutside(uint32_t id)
+{
+    // A second start, the updater, the other programs of the family, game integrations, the work
+    // tool, and the close a companion may ask for.
+    static const char* const names[] = {"{4695579F-999A-41d4-9FAF-EFFCE93EBF15}", "{4695579F-999A-41d4-9FAF-EFFCE93EBF16}",
+                                        "{4695579F-999A-41d4-9FAF-EFFCE93EBF17}", "{4695579F-999A-41d4-9FAF-EFFCE93EBF18}",
+                                        "Game_Start", "Game_End", "Game_Kill", "Game_Death"};
+    if (id == WM_CLOSE_MSG || id == kMsgFirmware || id == registerWindowMessage(kProductName))
+        return true;
+    for (const char* n : names)
+        if (id == registerWindowMessage(n))
+            return true;
+    return false;
+}
+
 IpcReply CMainWnd::deliver(const IpcMessage& m)
 {
+    if (closing_)
+        return {}; // the program is ending: what waits in the queue is not acted on
+
     uint32_t id = m.number;
     if (!m.name.empty()) {
         id = findRegisteredMessage(m.name);
@@ -1057,6 +1077,12 @@ IpcReply CMainWnd::deliver(const IpcMessage& m)
             trace("本地消息名称未注册，已丢弃: " + m.name);
             return {};
         }
+    }
+    // Only what other programs send: an in-process message (the input hook's, whose lParam points
+    // at a record; a device arrival; the key capture switch) never comes from outside.
+    if (!m.isCopyData && !acceptedFromOutside(id)) {
+        traceLazy([&] { return "本地消息不接受: " + std::to_string(id); });
+        return {};
     }
     IpcReply reply;
     if (m.isCopyData) {
@@ -1071,6 +1097,7 @@ IpcReply CMainWnd::deliver(const IpcMessage& m)
 
 void CMainWnd::shutDown()
 {
+    closing_ = true;
     // A recording in progress is kept (and written while its device is there), as a stop would.
     if (recordingDevice_)
         endRecording(true, "program ends");

@@ -94,8 +94,10 @@ public:
     void SelectPreviousTab();
     void SelectNextTab();
     void OnTabSelected();
-    // A message from another process (the local socket): sent to this window, copy-data included.
+    // A message from another process (the local socket): sent to this window, copy-data included,
+    // when it is one that other programs send.
     IpcReply deliver(const IpcMessage& m);
+    static bool acceptedFromOutside(uint32_t message);
     // The audio capture companion: greeted once the window is up, told to stop at the end; its
     // sample (1) and auxiliary (2) blocks.
     void greetAudioCapture();
@@ -307,6 +309,7 @@ private:
     bool powerOn_ = true;
     bool idle_ = true;
     bool initDone_ = false;
+    bool closing_ = false; // exit asked for: messages from other programs are no longer acted on
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     std::vector<uint8_t> replyBlock_;

@@ -23,7 +23,7 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QKeyEvent>
-#include <QKeySequence>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -31,6 +31,8 @@
 #include <QTimer>
 
 #include <climits>
+#include <cstring>
+#include <optional>
 #include <iostream>
 #include <memory>
 
@@ -104,6 +106,44 @@ bool plugCommand(sim::Simulation* s, const QString& command, const QString& name
     }
     plug ? e->plugCable() : e->unplugCable();
     return true;
+}
+
+struct KeyByName {
+    Qt::Key key;
+    uint32_t evdev; // the key's code in the Linux input layer
+    QString text;
+};
+
+// The keys a script can press, by the names Qt gives them.
+std::optional<KeyByName> keyNamed(const QString& name)
+{
+    static const char* const letters = "QWERTYUIOPASDFGHJKLZXCVBNM";
+    static const uint32_t letterCodes[26] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                                             33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+    const QString n = name.trimmed();
+    if (n.size() == 1) {
+        const QChar c = n[0].toUpper();
+        if (const char* at = std::strchr(letters, c.toLatin1()); at && c.isLetter())
+            return KeyByName{Qt::Key(c.unicode()), letterCodes[at - letters], n.toLower()};
+        if (c.isDigit())
+            return KeyByName{Qt::Key(c.unicode()), c == QLatin1Char('0') ? 11u : uint32_t(c.digitValue() + 1), n};
+    }
+    static const QHash<QString, KeyByName> named = {
+        {QStringLiteral("shift"), {Qt::Key_Shift, 42, {}}}, {QStringLiteral("ctrl"), {Qt::Key_Control, 29, {}}},
+        {QStringLiteral("alt"), {Qt::Key_Alt, 56, {}}},     {QStringLiteral("space"), {Qt::Key_Space, 57, QStringLiteral(" ")}},
+        {QStringLiteral("return"), {Qt::Key_Return, 28, QStringLiteral("\r")}}, {QStringLiteral("tab"), {Qt::Key_Tab, 15, QStringLiteral("\t")}},
+        {QStringLiteral("esc"), {Qt::Key_Escape, 1, {}}},    {QStringLiteral("left"), {Qt::Key_Left, 105, {}}},
+        {QStringLiteral("right"), {Qt::Key_Right, 106, {}}}, {QStringLiteral("up"), {Qt::Key_Up, 103, {}}},
+        {QStringLiteral("down"), {Qt::Key_Down, 108, {}}},   {QStringLiteral("backspace"), {Qt::Key_Backspace, 14, {}}},
+    };
+    if (const auto it = named.find(n.toLower()); it != named.end())
+        return it.value();
+    // F1-F12
+    bool ok = false;
+    const int f = n.startsWith(QLatin1Char('F'), Qt::CaseInsensitive) ? n.mid(1).toInt(&ok) : 0;
+    if (ok && f >= 1 && f <= 12)
+        return KeyByName{Qt::Key(Qt::Key_F1 + f - 1), f <= 10 ? uint32_t(58 + f) : uint32_t(76 + f), {}};
+    return std::nullopt;
 }
 
 } // namespace
@@ -279,29 +319,21 @@ bool ScriptRunner::run(const QString& rawLine)
             return fail(QStringLiteral("no combo or list \"%1\"").arg(args.value(0)));
         }
     } else if (command == QLatin1String("key")) {
-        // A key pressed and let go where the keyboard's focus is (the focused edit, else the
-        // window in front), e.g. "key A", "key Shift", "key F5".
-        // Modifiers alone are no key sequence to Qt: they are named here.
-        static const QHash<QString, Qt::Key> modifiers = {{QStringLiteral("shift"), Qt::Key_Shift},
-                                                          {QStringLiteral("ctrl"), Qt::Key_Control},
-                                                          {QStringLiteral("alt"), Qt::Key_Alt},
-                                                          {QStringLiteral("meta"), Qt::Key_Meta}};
-        QKeySequence sequence = QKeySequence::fromString(rest);
-        if (const auto m = modifiers.find(rest.toLower()); m != modifiers.end())
-            sequence = QKeySequence(QKeyCombination(m.value()));
-        if (rest.isEmpty() || sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
-            return fail(QStringLiteral("key needs a key name such as A, F5 or Shift, not \"%1\"").arg(rest));
-        QWidget* target = QApplication::focusWidget();
-        if (!target)
-            target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : static_cast<QWidget*>(&wnd_);
-        const QKeyCombination k = sequence[0];
-        const QString text = k.key() < 0x80 && k.key() >= 0x20 ? QString(QChar(k.key())) : QString();
-        QKeyEvent press(QEvent::KeyPress, k.key(), k.keyboardModifiers(), text);
-        const QPointer<QWidget> pressed = target; // the press may take it away
-        QApplication::sendEvent(target, &press);
-        if (QWidget* still = QApplication::focusWidget() ? QApplication::focusWidget() : pressed.data()) {
-            QKeyEvent release(QEvent::KeyRelease, k.key(), k.keyboardModifiers(), text);
-            QApplication::sendEvent(still, &release);
+        // A key pressed and let go on the keyboard, e.g. "key A", "key Shift", "key F5": it comes
+        // to the window in front as the desktop delivers it (with the key's scan code), so that
+        // a key capture or a recording sees it and the focused control gets it.
+        const std::optional<KeyByName> k = keyNamed(rest);
+        if (!k)
+            return fail(QStringLiteral("key needs a key name such as A, 5, F5, Shift, Ctrl, Alt, Space, Return, Tab, "
+                                       "Esc or Left, not \"%1\"").arg(rest));
+        QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : static_cast<QWidget*>(&wnd_);
+        const quint32 native = k->evdev + 8; // X11 key codes are evdev codes + 8
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, k->key, Qt::NoModifier, native, 0, 0, k->text);
+            if (QWindow* w = front->windowHandle())
+                QApplication::sendEvent(w, &event);
+            else if (QWidget* focus = QApplication::focusWidget())
+                QApplication::sendEvent(focus, &event);
         }
     } else if (command == QLatin1String("answer")) {
         if (!number(0, n, 0, 1))
@@ -372,8 +404,11 @@ bool ScriptRunner::run(const QString& rawLine)
     } else {
         return fail(QStringLiteral("unknown command \"%1\"").arg(command));
     }
-    if (draining_)
+    if (draining_) {
+        inDrain_ = true;
         drain();
+        inDrain_ = false;
+    }
     return true;
 }
 
@@ -426,6 +461,17 @@ void ScriptRunner::runFile(CMainWnd& wnd, sim::Simulation* simulation, const QSt
             QTimer::singleShot(waitMs, [self, i] { (*self)(i + 1); });
             return;
         }
+        // A line that opens a modal window (the about window, say) returns only once it is closed:
+        // the script goes on inside the window's loop, as the user's next action would. The
+        // watch below runs the next line when the event loop turns while this line still runs
+        // (not while it only lets the queue drain).
+        auto next = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [self, i, next, runner] {
+            if (*next || runner->inDrain())
+                return;
+            *next = true;
+            (*self)(i + 1);
+        });
         if (!runner->run(lines[i])) {
             if (failed_)
                 return; // already told: a dialog came up unanswered
@@ -434,8 +480,9 @@ void ScriptRunner::runFile(CMainWnd& wnd, sim::Simulation* simulation, const QSt
             QApplication::exit(2);
             return;
         }
-        if (failed_)
+        if (failed_ || *next)
             return;
+        *next = true;
         QTimer::singleShot(0, [self, i] { (*self)(i + 1); });
     };
     QTimer::singleShot(0, [step] { (*step)(0); });

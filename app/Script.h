@@ -34,6 +34,7 @@ public:
     // Whether a command lets the event queue drain before it returns (on by default; a caller that
     // returns to the event loop between commands turns it off).
     void setDraining(bool on) { draining_ = on; }
+    bool inDrain() const { return inDrain_; }
     // The control a command naming it would act on (none when the name reaches nothing).
     ui::Control* controlNamed(const QString& name) const;
 
@@ -54,6 +55,7 @@ private:
 
     static bool failed_;
     bool draining_ = true;
+    bool inDrain_ = false;
     CMainWnd& wnd_;
     sim::Simulation* sim_;
     QString error_;

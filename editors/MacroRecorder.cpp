@@ -135,7 +135,8 @@ bool MacroRecorder::place(MacroRows& rows, MacroEvent e, int64_t now)
 {
     auto& events = rows.events;
     if (place_ == Place::Replace) {
-        if (rows.selected < 0 || rows.selected >= int(events.size()) || int(events.size()) >= kMaxEventsPerMacro)
+        // A replacement adds no row: a full macro takes it too.
+        if (rows.selected < 0 || rows.selected >= int(events.size()) || int(events.size()) > kMaxEventsPerMacro)
             return false;
         MacroEvent& target = events[size_t(rows.selected)];
         target.button = e.button;

@@ -286,7 +286,9 @@ std::string HidapiBackend::nodeInstance(const std::string& node)
     struct stat st{};
     if (!ownsNode(node) || ::stat(node.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
         return {};
-    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+    // Not the change time: a change of the node's permissions (a session switch rewrites its
+    // access list) is no other device.
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_rdev);
 }
 
 bool HidapiBackend::nodePresent(const std::string& node, uint16_t vid, uint16_t pid)

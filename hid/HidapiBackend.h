@@ -25,8 +25,8 @@ public:
     std::shared_ptr<HidNode> openNode(const std::string& node, bool wantRead, bool wantWrite) override;
     bool nodePresent(const std::string& node, uint16_t vid, uint16_t pid) override;
     bool ownsNode(const std::string& node) const override;
-    // The device node's inode and change time: the kernel's device file system makes the node
-    // afresh for every device that appears.
+    // The device node's inode and device number: the kernel's device file system makes the node
+    // afresh, with a new inode, for every device that appears.
     std::string nodeInstance(const std::string& node) override;
     // hidraw nodes coming and going, from udev's monitor.
     bool watchChanges() override;

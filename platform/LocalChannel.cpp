@@ -179,7 +179,13 @@ void IpcServer::accept(QLocalSocket* s)
     clients_.push_back(s);
     auto* idle = new QTimer(s);
     idle->setSingleShot(true);
-    idle->callOnTimeout(this, [this, s] {
+    idle->callOnTimeout(this, [this, s, idle] {
+        // A client whose message waits for its turn (behind a box another message opened) is
+        // waiting for us, not idle.
+        if (waitsForUs(s)) {
+            idle->start(idleMs_);
+            return;
+        }
         trace("本地消息客户端长时间无数据，已断开");
         drop(s);
     });
@@ -254,6 +260,13 @@ void IpcServer::readFrom(QLocalSocket* s)
     }
 }
 
+bool IpcServer::waitsForUs(QLocalSocket* s) const
+{
+    if (handling_ == s)
+        return true;
+    return std::any_of(pending_.begin(), pending_.end(), [s](const Pending& p) { return p.from == s; });
+}
+
 void IpcServer::dispatch()
 {
     dispatchQueued_ = false;
@@ -263,7 +276,9 @@ void IpcServer::dispatch()
     while (!pending_.empty()) {
         Pending p = std::move(pending_.front());
         pending_.pop_front();
+        handling_ = p.from;
         const IpcReply reply = handler_ ? handler_(p.message) : IpcReply{};
+        handling_ = nullptr;
         QLocalSocket* s = p.from;
         if (!p.wantsReply || !s || std::find(clients_.begin(), clients_.end(), s) == clients_.end())
             continue; // no reply asked for, or the client has gone meanwhile

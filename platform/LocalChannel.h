@@ -82,6 +82,7 @@ private:
     void drop(QLocalSocket* socket);
     void holdToBudget();
     void dispatch();
+    bool waitsForUs(QLocalSocket* socket) const;
 
     Handler handler_;
     LocalListener* listener_;
@@ -89,6 +90,7 @@ private:
     // Messages are handled one at a time from the event loop, never inside a socket's own signal:
     // a handler may open a box (a nested loop) in which the socket goes away or more arrive.
     std::deque<Pending> pending_;
+    QPointer<QLocalSocket> handling_; // the client whose message the handler has now
     bool dispatching_ = false;
     bool dispatchQueued_ = false;
     int idleMs_ = kIpcIdleMs;

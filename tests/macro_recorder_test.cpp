@@ -95,16 +95,19 @@ TEST(MacroRecorder, RowsAndDelaysAsRecorded)
         EXPECT_EQ(describe(record(c.mode, c.place, c.before, c.inputs)), c.want) << c.what;
 }
 
-TEST(MacroRecorder, NothingIsAddedToSixtyRows)
+TEST(MacroRecorder, NothingIsAddedToSixtyRowsButARowsKeyIsReplaced)
 {
     MacroRows full;
     full.events.assign(kMaxEventsPerMacro, ev(10, 4, "down", 0));
     full.selected = 3;
-    for (Place p : {Place::Append, Place::Before, Place::After, Place::Replace}) {
+    for (Place p : {Place::Append, Place::Before, Place::After}) {
         const MacroRows after = record(Mode::NoDelay, p, full, {press(0, kB)});
         EXPECT_EQ(after.events.size(), size_t(kMaxEventsPerMacro));
-        EXPECT_EQ(after.events[3].button, 4) << "not even replaced";
+        EXPECT_EQ(after.events[3].button, 4);
     }
+    const MacroRows replaced = record(Mode::NoDelay, Place::Replace, full, {press(0, kB)});
+    EXPECT_EQ(replaced.events.size(), size_t(kMaxEventsPerMacro));
+    EXPECT_EQ(replaced.events[3].button, 5) << "a replacement adds no row";
 }
 
 TEST(MacroRecorder, ANewRecordingForgetsTheKeyHeldAtTheLastStop)

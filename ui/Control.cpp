@@ -4,7 +4,12 @@
 #include "ui/Resources.h"
 #include "ui/Window.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
 
 #include <cmath>
 #include <QMouseEvent>
@@ -60,10 +65,35 @@ bool parseColor(const QString& text, QRgb& out)
 namespace {
 unsigned lookGeneration = 0;
 int deliveryDepth = 0; // UI thread only
+// Controls taken away during a delivery, deleted once no delivery is on the stack.
+QList<QPointer<Control>> graveyard;
+bool sweepQueued = false;
+
+void sweep()
+{
+    sweepQueued = false;
+    if (deliveryDepth > 0)
+        return; // a handler runs a nested loop: the next delivery to end queues the sweep again
+    const QList<QPointer<Control>> gone = std::exchange(graveyard, {});
+    for (const QPointer<Control>& c : gone)
+        delete c.data();
+}
 } // namespace
 
+unsigned Control::layoutLookGeneration() { return lookGeneration; }
+void Control::noteLookChanged() { ++lookGeneration; }
+
 Control::DeliveryScope::DeliveryScope() { ++deliveryDepth; }
-Control::DeliveryScope::~DeliveryScope() { --deliveryDepth; }
+
+Control::DeliveryScope::~DeliveryScope()
+{
+    // Not deleteLater(): a nested loop that a handler opened (a box, a menu) would run the deletion
+    // while the event that raised the notification is still on the stack.
+    if (--deliveryDepth == 0 && !graveyard.isEmpty() && !sweepQueued && QCoreApplication::instance()) {
+        sweepQueued = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), sweep);
+    }
+}
 
 bool Control::deliveringNotification() { return deliveryDepth > 0; }
 
@@ -71,17 +101,23 @@ void Control::dispose(Control* control)
 {
     if (!control)
         return;
+    // From now on the control and everything in it notify nobody: taking the focus away from an
+    // edit inside must not save (and rebuild) what is being taken away.
+    control->detached_ = true;
+    for (Control* c : control->findChildren<Control*>())
+        c->detached_ = true;
+    // Hiding a part that holds the keyboard focus would hand it to the next control in the chain
+    // (the next row's edit), which would then lose it in turn: the focus goes nowhere instead.
+    if (QWidget* f = QApplication::focusWidget(); f && (f == control || control->isAncestorOf(f)))
+        f->clearFocus();
     if (!deliveringNotification()) {
         delete control;
         return;
     }
     control->hide();
     control->setParent(nullptr);
-    control->deleteLater();
+    graveyard.push_back(control);
 }
-
-unsigned Control::layoutLookGeneration() { return lookGeneration; }
-void Control::noteLookChanged() { ++lookGeneration; }
 
 Control::Control(QWidget* parent) : QWidget(parent)
 {
@@ -300,6 +336,8 @@ void Control::timerEvent(QTimerEvent* e)
 
 void Control::sendNotify(const QString& type, uint64_t wParam, int64_t lParam)
 {
+    if (detached_)
+        return;
     if (Window* w = manager())
         w->sendNotify(this, type, wParam, lParam);
 }

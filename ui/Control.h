@@ -99,8 +99,8 @@ public:
     // A control's own event is still on the stack while its notification's handlers run: a control
     // they take away (the row that holds the edit losing focus, say) must outlive that event. While
     // any notification is being delivered, dispose() detaches the control at once (hidden, out of
-    // the tree, found by no look-up, notifying nobody) and deletes it once the event loop is back;
-    // otherwise it deletes it now.
+    // the tree, found by no look-up, notifying nobody) and deletes it once no delivery is on the
+    // stack; otherwise it deletes it now. Either way a focus inside it goes nowhere, quietly.
     static void dispose(Control* control);
     static bool deliveringNotification();
     class DeliveryScope {
@@ -192,6 +192,7 @@ private:
     QMargins textPadding_;
     int textFlags_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool wantsMouse_ = false;
+    bool detached_ = false; // taken away by dispose(): raises no notifications
     bool hideWhenAttached_ = false; // visible="false" on a control that has no parent yet
     QHash<int, int> timers_; // our id -> Qt timer id
 };

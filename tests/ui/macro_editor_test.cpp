@@ -251,6 +251,41 @@ INSTANTIATE_TEST_SUITE_P(
         EndOfRecording{"TheProgramEnds", [](MacroEditor& test) { test.wnd->shutDown(); }, true}),
     [](const testing::TestParamInfo<EndOfRecording>& i) { return std::string(i.param.name); });
 
+// A row's delay edit keeps the keyboard focus while a button of the event list rebuilds the rows:
+// the focus must not wander from row to row (each losing it would save and rebuild again).
+class RebuildWithFocus : public MacroEditor, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RebuildWithFocus, TheFocusedDelayIsKeptAndTheRowsAreRebuiltOnce)
+{
+    startMouse();
+    addMacro();
+    cmd("menu left_click");
+    cmd("menu right_click"); // four rows
+    auto* list = qobject_cast<ui::List*>(editor()->find("macro_action_list"));
+    ASSERT_EQ(list->count(), 4);
+    cmd("item macro_action_list 1");
+    auto* delay = qobject_cast<ui::Edit*>(ui::Window::findSubControlByName(list->getItemAt(1), QStringLiteral("macro_delay")));
+    delay->lineEdit()->setFocus();
+    ASSERT_TRUE(delay->lineEdit()->hasFocus());
+    delay->lineEdit()->selectAll();
+    QTest::keyClicks(delay->lineEdit(), "3");
+    const QString button = QString::fromLatin1(GetParam());
+    cmd(QStringLiteral("click ") + button);
+    QApplication::processEvents();
+    const auto saved = editor()->store().LoadEvents(editor()->store().list()[0].id);
+    const int rows = button == QLatin1String("macro_btn_delete") ? 3 : 4;
+    EXPECT_EQ(int(saved.size()), rows);
+    EXPECT_EQ(list->count(), rows);
+    int threes = 0;
+    for (const auto& e : saved)
+        threes += e.delay == 3;
+    EXPECT_EQ(threes, button == QLatin1String("macro_btn_delete") ? 0 : 1) << "the typed delay is kept with its row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, RebuildWithFocus,
+                         testing::Values("macro_btn_save", "macro_btn_up", "macro_btn_down", "macro_btn_uptop",
+                                         "macro_btn_downbottom", "macro_btn_delete"));
+
 TEST_F(MacroEditor, AFullMacroEndsItsRecordingAndARecordingIntoAFullMacroDoesNotStart)
 {
     startMouse();
@@ -326,6 +361,23 @@ TEST_F(MacroEditor, AKeyCaptureEndsWhenItsPageOrWindowGoes)
     cmd("click closebtn");
     EXPECT_FALSE(hook->active()) << "hidden to the tray";
     EXPECT_TRUE(wnd->inputHeldVisibly());
+}
+
+TEST_F(MacroEditor, KeysPressedInTheWindowAreRecordedThroughTheProgramsOwnInput)
+{
+    // No synthetic source: the input the window gets, as on a desktop without XInput2.
+    start("mouse");
+    ASSERT_TRUE(synced());
+    cmd("click macro_Op_tab");
+    addMacro();
+    cmd("click macro_btn_starredio");
+    ASSERT_TRUE(editor()->recording());
+    EXPECT_STREQ(wnd->deviceHook().backendName(), "window");
+    cmd("key A");
+    cmd("key F5");
+    cmd("click macro_btn_stopredio");
+    EXPECT_FALSE(editor()->recording());
+    EXPECT_EQ(rows(), "10:4:down | 10:4:up | 10:62:down | 10:62:up");
 }
 
 TEST_F(MacroEditor, DeletingAMacroThatKeysPlayAsksAndMovesTheKeys)

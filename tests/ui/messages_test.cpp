@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +292,42 @@ TEST_F(Channel, RunningOutOfDescriptorsPausesAcceptingAndKeepsTheSocket)
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 2000));
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received[0].number, 7u);
+}
+
+TEST_F(Channel, AMessageThatWaitsBehindAnOpenBoxIsAnsweredAndItsClientNotDroppedAsIdle)
+{
+    // The first message opens a box (a nested loop) that stays open longer than a client may be
+    // idle; a query that came meanwhile waits its turn, then gets its reply.
+    server = std::make_unique<IpcServer>([this](const IpcMessage& m) {
+        received.push_back(m);
+        if (m.name == "box") {
+            QEventLoop box;
+            QTimer::singleShot(700, &box, &QEventLoop::quit);
+            box.exec();
+        }
+        IpcReply r;
+        r.result = int64_t(received.size());
+        return r;
+    });
+    ASSERT_TRUE(server->listen(name));
+    server->setIdleTimeout(200);
+    std::atomic<bool> opened{false}, answered{false};
+    IpcReply reply;
+    bool ok = false;
+    std::thread first([&] { opened = sendIpcMessage(IpcMessage{"box", 0, 0, 0, false, 0, {}}, nullptr, 2000, name); });
+    std::thread second([&] {
+        while (!opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ok = sendIpcMessage(IpcMessage{"query", 0, 0, 0, false, 0, {}}, &reply, 5000, name);
+        answered = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 10000));
+    first.join();
+    second.join();
+    EXPECT_TRUE(ok) << "the query was answered, not dropped as idle";
+    EXPECT_EQ(reply.result, 2);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].name, "query");
 }
 
 TEST_F(Channel, SilentClientsAreBoundedAndDroppedWhenIdle)

@@ -279,6 +279,29 @@ TEST_F(Program, ASignalWhileABoxIsOpenEndsTheProgramInOrder)
     EXPECT_TRUE(err.contains("退出测试"));
 }
 
+TEST_F(Program, MessagesThatOnlyTheProgramItselfSendsAreRefusedFromOutside)
+{
+    // The input hook's messages carry a pointer to a record; the key capture switch would grab the
+    // desktop's keys; an arrival names a row of the device list. None comes from another program.
+    QProcess p;
+    start(p, {"--simulate", "mouse"});
+    ASSERT_TRUE(waitForSocket());
+    const QStringList refused[] = {{"--name", "WM_HOOK_KEY_SINGLEKEY_MSG", "--lparam", "4096"},
+                                   {"--name", "WM_HOOK_KEY_KBMACRO_MSG", "--wparam", "256", "--lparam", "1"},
+                                   {"--number", "1054", "--wparam", "1"},
+                                   {"--number", "3090", "--wparam", "99"},
+                                   {"--number", "3091", "--wparam", "4"}};
+    for (const QStringList& args : refused)
+        EXPECT_EQ(send(args), 0) << args.join(' ').toStdString();
+    EXPECT_EQ(send({"--activate"}), 0) << "what other programs send still arrives";
+    EXPECT_EQ(send({"--number", "16"}), 0);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(log.count(QStringLiteral("本地消息不接受")), 5) << log.toStdString();
+}
+
 TEST_F(Program, ScriptLinesThatCannotBeCarriedOutFailOnTheirLine)
 {
     struct Case {
