@@ -660,6 +660,10 @@ void CTarvenixMouseDevice::onDpiSelect(int n)
     if (n < 0 || n >= kStages)
         return;
     currentDpiStage_ = n;
+    // The stage the mouse is on is an enabled one: picking a switched-off stage switches it on
+    // (else the page, the profile and a later read of the mouse would disagree about it).
+    if (n < int(dpiStages_.size()) && !dpiStages_[size_t(n)].active)
+        dpiStages_[size_t(n)].active = 1;
     for (int i = 0; i < kStages; ++i)
         if (auto* s = qobject_cast<ui::Slider*>(find(QStringLiteral("DPI_slider_%1").arg(i))); s && i < int(dpiStages_.size()))
             setStageStep(i, s->value());

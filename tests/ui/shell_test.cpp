@@ -210,6 +210,30 @@ TEST_F(Shell, AChangeBeforeTheFirstReadWritesNothingAndTellsNothing)
     EXPECT_TRUE(wnd->mice()[0]->profileLoaded());
 }
 
+// Found by the explorer: a switched-off stage picked as the current one. The mouse took stage 7,
+// the page showed it switched off, and the next read of the mouse (through its receiver) put the
+// profile back on stage 1 while the mouse stayed on 7.
+TEST_F(Shell, PickingASwitchedOffStageSwitchesItOnAndTheMouseAgreesAfterAReconnection)
+{
+    start("mouse");
+    ASSERT_TRUE(synced());
+    cmd("click system_Op_tab");
+    auto* enable6 = qobject_cast<ui::Option*>(ui::Window::findSubControlByName(wnd->mice()[0], "DPI_enable_check_6"));
+    ASSERT_NE(enable6, nullptr);
+    ASSERT_FALSE(enable6->isSelected()) << "the default profile has stage 7 off";
+    cmd("click DPI_select_check_6");
+    EXPECT_TRUE(enable6->isSelected());
+    EXPECT_EQ(mouse->settingsMemory()[12], 6);
+    EXPECT_EQ(mouse->settingsMemory()[14 + 9 * 6], 1) << "stage 7 is on in the mouse";
+    CTarvenixUSBDevice* m = wnd->mice()[0];
+    cmd("unplug mouse");
+    ASSERT_TRUE(waitFor([&] { return !m->commandChannel().isOpen(); }, 3000));
+    mouse->clearReceived();
+    cmd("plug mouse-receiver");
+    ASSERT_TRUE(synced());
+    cmd("check");
+}
+
 TEST_F(Shell, AProfileThatCannotBeWrittenIsReportedOnceAndTheProgramGoesOn)
 {
     start("mouse");
