@@ -302,6 +302,16 @@ TEST_F(Program, MessagesThatOnlyTheProgramItselfSendsAreRefusedFromOutside)
     EXPECT_EQ(log.count(QStringLiteral("本地消息不接受")), 5) << log.toStdString();
 }
 
+TEST_F(Program, AScriptGoesOnInsideAModalWindowItOpened)
+{
+    // The about window runs its own loop until it is closed: the next lines are the user's
+    // actions in it (the tray icon's click closes it, "quit" ends the script).
+    QProcess p;
+    start(p, {"--simulate", "mouse", "--script", script("menu about_menu\nsend 1025 0 514\nquit\n")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
 TEST_F(Program, ScriptLinesThatCannotBeCarriedOutFailOnTheirLine)
 {
     struct Case {

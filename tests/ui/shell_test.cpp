@@ -234,6 +234,23 @@ TEST_F(Shell, PickingASwitchedOffStageSwitchesItOnAndTheMouseAgreesAfterAReconne
     cmd("check");
 }
 
+// Found by the explorer: the cable pulled and put back before the device watch looked again. The
+// program kept the link to the mouse that was gone, and every write to the one that came back
+// failed.
+TEST_F(Shell, ACablePulledAndPutBackAtOnceIsReadAgainAndWritten)
+{
+    start("mouse");
+    ASSERT_TRUE(synced());
+    cmd("unplug mouse");
+    cmd("plug mouse");
+    mouse->clearReceived();
+    ASSERT_TRUE(synced()) << "the mouse that came back is read";
+    cmd("click system_Op_tab");
+    cmd("value DPI_slider_1 40");
+    EXPECT_TRUE(waitFor([&] { return mouse->settingsMemory()[14 + 9 + 2] == 40; }, 3000)) << "and written";
+    cmd("check");
+}
+
 TEST_F(Shell, AProfileThatCannotBeWrittenIsReportedOnceAndTheProgramGoesOn)
 {
     start("mouse");
