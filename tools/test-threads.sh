@@ -13,5 +13,5 @@ QT_QPA_PLATFORM=offscreen ./build-tsan/tests/q9_tests --gtest_brief=1
 # The command-line tests start the program as a child process, and the end-to-end audio test a
 # sound server and the capture companion: the tool cannot follow a fork of a threaded process.
 QT_QPA_PLATFORM=offscreen ./build-tsan/tests/q9_ui_tests --gtest_brief=1 \
-  --gtest_filter=-Program.*:AudioCapture.ATonePlayedOnTheDesktopLightsTheKeyboard
+  --gtest_filter=-Program.*:*/ProgramEnds.*:AudioCapture.ATonePlayedOnTheDesktopLightsTheKeyboard
 echo "thread-sanitized device and window tests: clean"
