@@ -39,9 +39,7 @@ protected:
     {
         start("mouse");
         ASSERT_TRUE(synced());
-        auto source = std::make_unique<input::SyntheticInputHook>();
-        hook = source.get();
-        wnd->setInputHookBackend(std::move(source));
+        useSyntheticInput();
         cmd("click macro_Op_tab");
     }
     editors::CMacroControlUI* editor() { return wnd->currentMacroEditor(); }
@@ -67,6 +65,23 @@ protected:
         }
         return buildSequenceImage(sequences);
     }
+    // The program's hook object owns its source and goes with the program; the test keeps the
+    // source, so that it can still be asked after the program has let go of it.
+    void useSyntheticInput()
+    {
+        struct Forwarding final : input::InputHookBackend {
+            explicit Forwarding(input::SyntheticInputHook& s) : source(s) {}
+            const char* name() const override { return source.name(); }
+            bool start(bool grab, Sink sink) override { return source.start(grab, std::move(sink)); }
+            void stop() override { source.stop(); }
+            bool active() const override { return source.active(); }
+            input::SyntheticInputHook& source;
+        };
+        synthetic = std::make_unique<input::SyntheticInputHook>();
+        hook = synthetic.get();
+        wnd->setInputHookBackend(std::make_unique<Forwarding>(*hook));
+    }
+    std::unique_ptr<input::SyntheticInputHook> synthetic;
     input::SyntheticInputHook* hook = nullptr;
 };
 
@@ -314,9 +329,7 @@ TEST_F(MacroEditor, WithTwoDevicesTheRecordingIsTheCurrentPagesAndEndsWhenItsDev
 {
     start("mouse,keyboard");
     ASSERT_TRUE(synced());
-    auto source = std::make_unique<input::SyntheticInputHook>();
-    hook = source.get();
-    wnd->setInputHookBackend(std::move(source));
+    useSyntheticInput();
     CTarvenixUSBDevice* m = wnd->mice()[0];
     ASSERT_EQ(wnd->currentDevice(), m);
     cmd("click macro_Op_tab");
