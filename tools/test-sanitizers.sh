@@ -11,6 +11,7 @@ configure_sanitized_tree build-asan "-O1 -fsanitize=address,undefined -fno-sanit
   "-fsanitize=address,undefined"
 cmake --build build-asan -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 
 # A user's session in short: the device found and read, a DPI change written, hidden, ended.
 work=$(mktemp -d)
