@@ -262,13 +262,22 @@ TEST_F(Program, ASignalWhileABoxIsOpenEndsTheProgramInOrder)
     QProcess p;
     start(p, {"--simulate", "mouse"});
     ASSERT_TRUE(waitForSocket());
-    EXPECT_EQ(send({"--number", "3332", "--wparam", "0x226E", "--lparam", "0x105"}), 0);
+    // The socket listens before the first scan has opened the mouse (slow under sanitizers): a
+    // prompt refused for a mouse not there yet is asked again.
+    const QStringList prompt{"--number", "3332", "--wparam", "0x226E", "--lparam", "0x105"};
+    EXPECT_EQ(send(prompt), 0);
     QElapsedTimer t;
     t.start();
     QByteArray err;
-    while (!err.contains("message_text_31") && t.elapsed() < 10000) {
+    qsizetype refusals = 0;
+    while (!err.contains("message_text_31") && t.elapsed() < 30000) {
         QTest::qWait(20);
         err += p.readAllStandardError();
+        if (err.count("固件升级提示：设备不在") > refusals) {
+            ++refusals;
+            QTest::qWait(200);
+            EXPECT_EQ(send(prompt), 0);
+        }
     }
     ASSERT_TRUE(err.contains("message_text_31")) << "the prompt is open";
     ::kill(pid_t(p.processId()), SIGTERM);
