@@ -26,10 +26,30 @@ std::wstring wide(const QString& s) { return s.toStdWString(); }
 void CMainWnd::greetAudioCapture()
 {
     // The companion learns which program greets it; it sends its blocks to the program's socket.
-    sendAudioCommands({{0, int64_t(QCoreApplication::applicationPid())}, {3, 0}, {1, 0}});
+    // It is asked to record only when a keyboard shows the music effect.
+    sendAudioCommands({{kAudioHello, int64_t(QCoreApplication::applicationPid())}, {kAudioStyle, 0}});
+    audioRecording_ = false;
+    updateAudioRecording();
 }
 
-void CMainWnd::closeAudioCapture() { sendAudioCommands({{2, 0}, {4, 0}, {5, 0}}); }
+void CMainWnd::closeAudioCapture()
+{
+    sendAudioCommands({{kAudioStop, 0}, {kAudioRelease, 0}, {kAudioQuit, 0}});
+    audioRecording_ = false;
+}
+
+void CMainWnd::updateAudioRecording()
+{
+    const bool wanted = std::any_of(keyboards_.begin(), keyboards_.end(), [this](CTarvenixUSBDevice* d) {
+        auto* k = static_cast<CTarvenixKeyboardDevice*>(d);
+        return k->showsMusic() && (k->needsDeviceFrames() || pictureShown());
+    });
+    if (wanted == audioRecording_ || !audioCaptureRunning())
+        return;
+    audioRecording_ = wanted;
+    sendAudioCaptureCommand(wanted ? kAudioStart : kAudioStop, 0);
+    trace(wanted ? "音频采集：录音" : "音频采集：停止录音");
+}
 
 void CMainWnd::sendAudioCommands(std::initializer_list<std::pair<uint64_t, int64_t>> commands)
 {

@@ -167,6 +167,7 @@ bool CMainWnd::CreateDevicePage(int r, int sub)
     tab->SetName(QString::fromWCharArray(type.typeName));
     tab->SetDevice(device);
     device->setTab(tab);
+    connect(device, &CTarvenixUSBDevice::lightUseChanged, this, &CMainWnd::lightUseChanged, Qt::QueuedConnection);
     device->setWindowHidden(isHidden());
     const bool shown = pictureShown();
     device->setPictureShown(shown);

@@ -337,8 +337,12 @@ private:
             c.lines << QStringLiteral("%1 %2 %3").arg(pick(3) == 0 ? QStringLiteral("move") : QStringLiteral("value"), n)
                            .arg(lo + pick(hi - lo + 1));
         } else if (auto* combo = qobject_cast<ui::Combo*>(target)) {
-            if (combo->count() > 0)
-                c.lines << QStringLiteral("item %1 %2").arg(n).arg(pick(combo->count()));
+            QList<int> offered; // a user picks only what the list shows
+            for (int i = 0; i < combo->count(); ++i)
+                if (combo->itemVisible(i))
+                    offered << i;
+            if (!offered.isEmpty())
+                c.lines << QStringLiteral("item %1 %2").arg(n).arg(offered[pick(int(offered.size()))]);
         } else if (auto* list = qobject_cast<ui::List*>(target)) {
             if (list->count() > 0)
                 c.lines << QStringLiteral("item %1 %2").arg(n).arg(pick(list->count()));

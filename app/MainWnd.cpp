@@ -530,7 +530,15 @@ void CMainWnd::pictureVisibilityChanged()
         d->setPictureShown(shown);
     for (CDeviceOptionUI* t : tabs())
         t->setWindowHidden(!shown);
+    lightUseChanged();
+}
+
+void CMainWnd::lightUseChanged()
+{
+    if (closing_)
+        return;
     sync_->wake();
+    updateAudioRecording();
 }
 
 void CMainWnd::reveal()

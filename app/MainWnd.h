@@ -188,6 +188,8 @@ public:
     void reportSaveFailure(const std::wstring& path);
     void setLightControl(bool on, bool broadcast);
     void reveal();
+    // Whether the window can be seen (shown, not minimised): the device pictures are painted only then.
+    bool pictureShown() const;
     void dpiLayout();
     void shutDown();
 
@@ -215,7 +217,6 @@ private:
     void showTrayMenu();
     void closeChildWindows();
     void tellDevicesHidden(bool hidden);
-    bool pictureShown() const;
     void pictureVisibilityChanged();
     void updateNoDeviceOverlay();
     void showNoDeviceOverlay(bool shown);
@@ -292,7 +293,14 @@ private:
     std::unique_ptr<AudioStyleFile> audioStyles_;
     QPointer<QWidget> musicWnd_;
     bool startsAudioCapture_ = false;
+    bool audioRecording_ = false; // the companion was asked to record
     void ensureAudioCapture();
+    // What the devices need of the host changed (an effect, a link, host light control, the
+    // window shown or hidden): the shared animation and the companion's recording follow.
+    void lightUseChanged();
+    // The companion records only while a keyboard shows the music effect to someone: on its own
+    // lights (host frames) or on the picture.
+    void updateAudioRecording();
     void sendAudioCommands(std::initializer_list<std::pair<uint64_t, int64_t>> commands);
     std::vector<CMpDevicePowerUI*> powerItems_;
     bool pickerOpen_ = false; // at most one colour picker

@@ -310,6 +310,8 @@ bool ScriptRunner::run(const QString& rawLine)
         if (auto* combo = qobject_cast<ui::Combo*>(c)) {
             if (index < 0 || index >= combo->count())
                 return fail(QStringLiteral("no item %1 in \"%2\"").arg(index).arg(args.value(0)));
+            if (!combo->itemVisible(index))
+                return fail(QStringLiteral("item %1 of \"%2\" is not offered").arg(index).arg(args.value(0)));
             combo->comboBox()->setCurrentIndex(index);
             emit combo->comboBox()->activated(index);
         } else if (auto* list = qobject_cast<ui::List*>(c)) {

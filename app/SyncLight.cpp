@@ -44,8 +44,10 @@ void SyncLighting::wake()
 
 bool SyncLighting::anyJoined() const
 {
+    // Steps while a joined device's picture can be seen or its lights are the host's frames (then
+    // also with the window hidden).
     for (CTarvenixUSBDevice* d : devices_())
-        if (d->syncDriven() && d->commandChannel().isOpen() && d->pictureShown())
+        if (d->syncDriven() && d->commandChannel().isOpen() && (d->pictureShown() || d->needsDeviceFrames()))
             return true;
     return false;
 }
@@ -63,8 +65,7 @@ void SyncLighting::paint(uint8_t r, uint8_t g, uint8_t b, uint8_t alpha)
 {
     for (CTarvenixUSBDevice* d : devices_())
         if (d->syncDriven())
-            for (int z = 0; z < d->lightCount(); ++z)
-                d->setZoneColor(z, light::pack(r, g, b, alpha));
+            d->fillZones(light::pack(r, g, b, alpha));
 }
 
 void SyncLighting::step(uint32_t now)

@@ -54,13 +54,19 @@ void CTarvenixHX4120Device::paintLights()
     if (!hostLightControl())
         return;
     CTarvenixUSBDevice::paintLights();
+}
+
+bool CTarvenixHX4120Device::sendDeviceFrame()
+{
     std::array<uint32_t, headset::kZones> zones{};
     for (int z = 0; z < headset::kZones; ++z)
         zones[size_t(z)] = zoneColor(z);
-    // Every report goes out whatever became of the one before; a lost frame is followed by the next.
-    HidTransport& link = commandChannel().cableTransport();
+    // Every report goes out whatever became of the one before; a round with a lost report is
+    // sent again whole.
+    bool all = true;
     for (const headset::ColourReport& r : headset::colourReports(zones))
-        link.setOutputReport(r.data(), r.size());
+        all = command_->writeOutputReport(r.data(), r.size()) && all;
+    return all;
 }
 
 int CTarvenixHX4120Device::stepPreview(int64_t now)

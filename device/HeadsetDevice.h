@@ -26,7 +26,12 @@ public:
     void bindPageControls() override;
     // The headset has no settings memory to read: the profile and the page are all there is.
     void syncFromDevice() override;
+    // The picture, while host light control is on (off, the picture is left as it is).
     void paintLights() override;
+    // While host light control is on the headset's lights are the host's frames, twelve colour
+    // reports each.
+    bool needsDeviceFrames() const override { return hostLightControl() && command_->isOpen(); }
+    bool sendDeviceFrame() override;
     void refreshPage() override;
     // Nothing of the pad's settings path goes to the headset: its lights follow the host's colour
     // reports. What it writes is the profile's equaliser, to the sound chip, when it changed.
@@ -60,7 +65,6 @@ public:
 
 protected:
     int stepPreview(int64_t now) override;
-    bool lightsFollowPreview() const override { return hostLightControl(); }
     void sectionTaken() override;
 
 private:

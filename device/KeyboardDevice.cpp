@@ -11,7 +11,6 @@
 #include "ui/Slider.h"
 #include "ui/Window.h"
 
-#include <QDateTime>
 
 #include <algorithm>
 
@@ -66,13 +65,15 @@ void CTarvenixKeyboardDevice::buildPage()
     lightEditor_->SetLightKind(KindKeyboard); // through the receiver as well
     loadAuxiliaryData();
     lightEditor_->SetEffectList(effectNames_, effectVisible_, 4, 4);
+    offerEffects();
     attachKeyEditors(0);
 }
 
-bool CTarvenixKeyboardDevice::lightsFollowPreview() const
+bool CTarvenixKeyboardDevice::needsDeviceFrames() const
 {
-    const uint8_t row = lightState().selectItem;
-    return hostLightControl() && row < 64 && (hostDrivenRows_ >> row & 1);
+    if (!hostLightControl_ || !command_->isOpen() || command_->receiverMode())
+        return false;
+    return syncDriven_ || hostDrivenRow(lightState().selectItem);
 }
 
 void CTarvenixKeyboardDevice::loadAuxiliaryData()
@@ -175,11 +176,6 @@ void CTarvenixKeyboardDevice::commitAudioLight(const AudioLightRecord& record)
     applyProfileLight();
 }
 
-void CTarvenixKeyboardDevice::linkOpened()
-{
-    writeFailureTold_ = false;
-    keyBlockRead_ = false;
-}
 
 bool CTarvenixKeyboardDevice::readInfoAndKeyBlock()
 {
@@ -207,8 +203,12 @@ bool CTarvenixKeyboardDevice::readInfoAndKeyBlock()
             maps.deviceKey[size_t(j)] = uint8_t(k);
             maps.led[size_t(j)] = leds[size_t(k)];
         }
-    std::lock_guard lock(effectsMutex_);
-    maps_ = std::move(maps);
+    {
+        std::lock_guard lock(effectsMutex_);
+        maps_ = std::move(maps);
+        frameLeds_ = std::min<size_t>(info_[5], kKeys);
+    }
+    wakePreview(); // a frame that waited for the LED map goes out
     return true;
 }
 
@@ -221,9 +221,39 @@ void CTarvenixKeyboardDevice::syncFromDevice()
     if (up)
         writePending();
     readSettings();
+    if (up)
+        tellHostLightControl();
+    offerEffects();
+    // The host's effects are frames only the cable carries: through the receiver the keyboard
+    // would stay dark, so it is given an effect of its own.
+    if (command_->receiverMode() && hostDrivenRow(lightState().selectItem)) {
+        LightInfoRecord r = lightState();
+        r.selectItem = kStatic;
+        trace("接收器下不能由主机驱动灯光，改为常亮");
+        commitLight(r, false);
+    }
     refreshPage();
     startPreview();
     update();
+}
+
+void CTarvenixKeyboardDevice::offerEffects()
+{
+    if (!lightEditor_)
+        return;
+    std::vector<uint8_t> visible = effectVisible_;
+    if (command_->receiverMode())
+        for (size_t row = 0; row < visible.size(); ++row)
+            if (hostDrivenRow(uint8_t(row)))
+                visible[row] = 0;
+    lightEditor_->SetEffectsOffered(visible);
+}
+
+void CTarvenixKeyboardDevice::linkOpened()
+{
+    writeFailureTold_ = false;
+    keyBlockRead_ = false;
+    offerEffects();
 }
 
 void CTarvenixKeyboardDevice::readSettings()
@@ -500,23 +530,23 @@ void CTarvenixKeyboardDevice::paintLights()
     for (int i = 0; i < int(keyButtons_.size()); ++i)
         if (auto* b = keyButtons_[size_t(i)])
             frame.set(b, zoneColor(i));
-    // The keyboard shows what the program computes: its audio and host-colour effects, and the
-    // effect shared by all devices. Only on its cable, and with host light control on.
-    const uint8_t effect = lightState().selectItem;
-    const bool hostDriven = effect < effectCodes_.size() && (effectCodes_[effect] == 0x1D || effectCodes_[effect] == 0x1E);
-    if (!hostLightControl_ || !command_->isOpen() || command_->receiverMode() || !(hostDriven || syncDriven_))
-        return;
-    const int64_t now = QDateTime::currentMSecsSinceEpoch();
-    if (now < streamPausedUntil_)
-        return;
-    const size_t leds = std::min<size_t>(info_[5], kKeys);
+}
+
+bool CTarvenixKeyboardDevice::sendDeviceFrame()
+{
     std::array<uint32_t, kKeys> zones{};
     for (int i = 0; i < kKeys; ++i)
         zones[size_t(i)] = zoneColor(i);
     std::array<uint8_t, 3 * kKeys> bytes{};
-    buildHostFrame(zones.data(), maps_.led.data(), kKeys, leds, bytes.data());
-    if (command_->writeLightFrame(bytes.data(), 3 * leds) != ResultOk)
-        streamPausedUntil_ = now + 200;
+    size_t leds;
+    {
+        std::lock_guard lock(effectsMutex_); // the LED map is replaced when the keyboard is read
+        leds = frameLeds_;
+        if (leds == 0)
+            return false; // not read yet: the frame waits for it
+        buildHostFrame(zones.data(), maps_.led.data(), kKeys, leds, bytes.data());
+    }
+    return command_->writeLightFrame(bytes.data(), 3 * leds) == ResultOk;
 }
 
 void CTarvenixKeyboardDevice::setAudioAux(const int32_t* values, int count)

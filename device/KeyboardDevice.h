@@ -48,6 +48,14 @@ public:
     void setLightState(const LightInfoRecord& state) override;
     void commitAudioLight(const AudioLightRecord& record) override;
     void paintLights() override;
+    // On its cable with host light control on, the keyboard shows the frames of the host's
+    // effects (audio, host colour) and of the effect shared by all devices.
+    bool needsDeviceFrames() const override;
+    bool sendDeviceFrame() override;
+    // Whether the effect of this row is computed by the host (frames only it can send).
+    bool hostDrivenRow(uint8_t row) const { return row < 64 && (hostDrivenRows_ >> row & 1); }
+    bool showsMusic() const { return command_->isOpen() && lightState().selectItem == kMusicRow; }
+    static constexpr uint8_t kMusicRow = 29;
     // The first three values are the colour of the host-colour effect.
     void setAudioLevels(const int32_t* levels, int count) override;
     void setAudioAux(const int32_t* values, int count) override;
@@ -104,10 +112,11 @@ protected:
     int stepPreview(int64_t now) override;
     static int stepPeriod(const LightInfoRecord& s);
     int previewFrameMs() const override { return 160; } // 170 lights: six frames a second
-    // The host's effects (audio, host colours) are streamed to the keyboard from the preview.
-    bool lightsFollowPreview() const override;
+    bool countsPasses(const LightInfoRecord& s) const override { return s.selectItem == 0 || s.selectItem == 19; }
 
 private:
+    // The lighting editor's effects: those the current link can show.
+    void offerEffects();
     bool writeColourGroup(int g, const std::vector<KeyColor>& colours);
     void showColours(const std::vector<KeyColor>& colours);
     void takeProfileSection(const std::wstring& path);
@@ -128,7 +137,7 @@ private:
     std::vector<int> effectCodes_;
     std::atomic<uint64_t> hostDrivenRows_{0}; // rows of the effect list whose effect the host computes
     std::vector<KeyColor> groupColours_; // shown by effect 20; under lightListMutex_
-    int64_t streamPausedUntil_ = 0;
+    size_t frameLeds_ = 0; // LEDs of a host frame, from the device information; under effectsMutex_
     bool brushOn_ = true;
     std::atomic<uint32_t> hostColour_{0}; // red << 16 | green << 8 | blue
     // The keyboard's own effects, stepped by the preview thread and fed key presses by the event

@@ -23,6 +23,9 @@ constexpr int kTickMs = 2;
 // a core however little changes, and the preview must not keep a core busy while the window is
 // merely open.
 constexpr int kPreviewFrameMs = 125;
+// A device whose lights are frames the host sends gets each step of the effect, but no more than
+// one frame in this many milliseconds (under 60 a second).
+constexpr int kDeviceFrameMs = 17;
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;

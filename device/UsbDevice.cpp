@@ -99,9 +99,18 @@ void CTarvenixUSBDevice::setIdentity(const HidInterfaceEntry& row)
 
 void CTarvenixUSBDevice::setHostLightControl(bool on)
 {
-    hostLightControl_ = on;
+    const bool before = hostLightControl_.exchange(on);
     previewThread_.wake();
-    if (on && kind_ == KindKeyboard)
+    if (before == on)
+        return; // a link that opens is told when the device is read
+    tellHostLightControl();
+    emit lightUseChanged();
+}
+
+void CTarvenixUSBDevice::tellHostLightControl()
+{
+    // The keyboard is told where it answers: on its cable, or through the receiver while linked.
+    if (hostLightControl_ && kind_ == KindKeyboard && linkUp())
         command_->hostLightOn();
 }
 
@@ -138,6 +147,7 @@ bool CTarvenixUSBDevice::openCommandLink(const HidInterfaceEntry& row, const std
     command_->setSuspended(false); // a pause the mouse asked for ends with its connection
     linkOpened();
     previewThread_.wake();
+    emit lightUseChanged();
     return true;
 }
 
@@ -162,6 +172,7 @@ bool CTarvenixUSBDevice::switchLink(bool toReceiver, const std::wstring& path)
     previewThread_.wake();
     if (!opened)
         return false;
+    emit lightUseChanged(); // host frames go on the cable only
     if (toReceiver) {
         syncFromDevice();
         if (wirelessCapable_) {
@@ -178,6 +189,7 @@ bool CTarvenixUSBDevice::switchLink(bool toReceiver, const std::wstring& path)
         if (tab_)
             tab_->startTabTimer(1007, 2000);
     } else {
+        tellHostLightControl();
         if (tab_)
             tab_->restartTimers();
         if (mainWindow_)
@@ -198,6 +210,7 @@ void CTarvenixUSBDevice::closeCommandLink()
         command_->receiverTransport().close();
     }
     previewThread_.wake();
+    emit lightUseChanged();
 }
 
 bool CTarvenixUSBDevice::openEventLink(bool receiver, const std::wstring& path)
@@ -280,14 +293,16 @@ void CTarvenixUSBDevice::setLightState(const LightInfoRecord& state)
     const LightInfoRecord before = lightState();
     lightWordsLo_ = lo;
     lightWordsHi_ = hi;
-    if (before.selectItem != state.selectItem)
+    if (before.selectItem != state.selectItem) {
         restartEffect_ = true;
+        emit lightUseChanged();
+    }
     previewThread_.wake();
 }
 
 void CTarvenixUSBDevice::commitLight(const LightInfoRecord& record, bool syncDriven)
 {
-    syncDriven_ = syncDriven;
+    setSyncDriven(syncDriven);
     setLightState(record);
     saveProfile();
     applyProfileLight();
@@ -310,7 +325,24 @@ LightInfoRecord CTarvenixUSBDevice::lightState() const
 void CTarvenixUSBDevice::setZoneColor(int index, uint32_t rgba)
 {
     preview_->setZone(index, rgba);
-    requestFrame(); // painted by the next frame, whoever set the colour
+    zonesSet();
+}
+
+void CTarvenixUSBDevice::fillZones(uint32_t rgba)
+{
+    for (int z = 0; z < lightCount_; ++z)
+        preview_->setZone(z, rgba);
+    zonesSet();
+}
+
+void CTarvenixUSBDevice::zonesSet()
+{
+    // The preview thread passes colours set from outside on, to the device and the picture alike;
+    // without it only the picture has them.
+    if (previewThread_.running())
+        previewThread_.wake();
+    else
+        requestFrame();
 }
 uint32_t CTarvenixUSBDevice::zoneColor(int index) const { return preview_->zone(index); }
 
@@ -379,59 +411,101 @@ int CTarvenixUSBDevice::stepPreview(int64_t now)
     return period;
 }
 
+// Two consumers take the effect's frames: the device, when its lights are frames the host sends
+// (every step, whatever the window shows), and the picture, only while it can be seen and at most
+// one frame per previewFrameMs(). With neither the thread sleeps until a change wakes it (no
+// periodic wake-ups at all): opening the link, showing the window, a new light state, host light
+// control.
 void CTarvenixUSBDevice::runPreview(StopEvent& stop)
 {
+    constexpr int64_t kLongAgo = -1'000'000;
     int wait = 1;
-    int64_t due = -1;      // when the next step of the effect falls due; -1: from the next pass on
+    int64_t due = -1; // when the next step of the effect falls due; -1: from the next pass on
     int64_t lastPass = nowMs();
+    int64_t lastPicture = kLongAgo, lastDeviceFrame = kLongAgo;
+    bool pictureOwed = false, deviceOwed = false, pictureBefore = false, deviceBefore = false;
+    int failures = 0; // device frames not taken in a row: the next try waits longer
     while (!stop.waitFor(wait)) {
-        // Nothing to show, or nothing to step: sleep until a change wakes the thread (no periodic
-        // wake-ups at all). Opening the link, showing the window and a new light state all wake it.
-        if (!command_->isOpen() || syncDriven_ || !pictureShown_ || !(pageInFront_ || lightsFollowPreview())) {
+        const bool open = command_->isOpen();
+        const bool device = open && needsDeviceFrames();
+        const bool picture = open && pictureShown_ && pageInFront_;
+        // A consumer that comes (back) gets the current frame, changed or not.
+        deviceOwed = device && (deviceOwed || !deviceBefore);
+        pictureOwed = picture && (pictureOwed || !pictureBefore);
+        deviceBefore = device;
+        pictureBefore = picture;
+        if (!device)
+            failures = 0;
+        if (!device && !picture) {
             wait = kWaitForever;
             due = -1;
             continue;
         }
         const int64_t now = nowMs();
-        if (restartEffect_.exchange(false)) {
-            preview_->setPhase(0);
-            due = -1;
-        }
-        if (due < 0 || due > now + 1000)
-            due = now; // after a pause (or a clock jump) the effect goes on from here, not in a burst
-        const LightInfoRecord s = lightState();
-        int period = kWaitForever;
-        if (s.selectItem == 9 || s.selectItem > 10) {
-            // The custom sequence counts passes: run every pass that has fallen due.
-            const int passes = int(std::clamp<int64_t>((now - lastPass) / light::kTickMs, 1, 64));
-            for (int i = 0; i < passes; ++i)
-                period = stepPreview(now);
-            due = now + std::max(period, 0);
+        int64_t next = INT64_MAX; // when this thread has something to do again
+        if (syncDriven_) {
+            due = -1; // the shared animation sets the colours; they are only passed on here
         } else {
-            // The effect steps at its own period; the steps that fell due since the last frame are
-            // run together, so the preview shows at most one frame per previewFrameMs().
-            if (due > now) {
-                // Woken before the next step (a new colour, the window shown again): the effect
-                // goes on at its time.
-                wait = int(std::max<int64_t>(due - now, 1));
-                continue;
+            if (restartEffect_.exchange(false)) {
+                preview_->setPhase(0);
+                due = -1;
             }
-            for (int steps = 0; due <= now && steps < 64; ++steps) {
-                period = stepPreview(due);
-                if (period < 0)
-                    break;
-                due += std::max(period, 1);
+            if (due < 0 || due > now + 1000)
+                due = now; // after a pause (or a clock jump) the effect goes on from here, not in a burst
+            const LightInfoRecord s = lightState();
+            if (countsPasses(s)) {
+                // Run every pass that has fallen due since the last one.
+                const int passes = int(std::clamp<int64_t>((now - lastPass) / light::kTickMs, 1, 64));
+                int period = kWaitForever;
+                for (int i = 0; i < passes; ++i)
+                    period = stepPreview(now);
+                due = period < 0 ? -1 : now + std::max(period, 1);
+            } else if (due <= now) {
+                // The steps that fell due since the last pass run together (woken early, by a new
+                // colour or the window shown again, the effect goes on at its own time).
+                for (int steps = 0; due <= now && steps < 64; ++steps) {
+                    const int period = stepPreview(due);
+                    if (period < 0) {
+                        due = -1; // a still picture: nothing more until the state changes
+                        break;
+                    }
+                    due += std::max(period, 1);
+                }
+            }
+            lastPass = now;
+            // The steps that fall due before the next frame can go out run together with it.
+            if (due >= 0)
+                next = std::max(due, now + (device ? light::kDeviceFrameMs : previewFrameMs()));
+        }
+        if (preview_->takeChanged()) {
+            deviceOwed = device;
+            pictureOwed = picture;
+        }
+        if (deviceOwed) {
+            // Frames that fail are tried again ever less often (34 ms, 68 ms ... up to a second).
+            const auto nextFrameAt = [&] { return lastDeviceFrame + (int64_t(light::kDeviceFrameMs) << failures); };
+            if (now >= nextFrameAt()) {
+                lastDeviceFrame = now;
+                if (sendDeviceFrame()) {
+                    deviceOwed = false;
+                    failures = 0;
+                } else {
+                    failures = std::min(failures + 1, 6);
+                }
+            }
+            if (deviceOwed)
+                next = std::min(next, std::max(now + 1, nextFrameAt()));
+        }
+        if (pictureOwed) {
+            if (now - lastPicture >= previewFrameMs()) {
+                lastPicture = now;
+                pictureOwed = false;
+                requestFrame();
+            } else {
+                next = std::min(next, lastPicture + previewFrameMs());
             }
         }
-        lastPass = now;
-        if (preview_->takeChanged())
-            requestFrame();
-        if (period < 0) {
-            wait = kWaitForever; // a static picture: nothing more until the state changes
-            due = -1;
-        } else {
-            wait = int(std::max<int64_t>(std::max(due, now + previewFrameMs()) - now, 1));
-        }
+        wait = next == INT64_MAX ? kWaitForever : int(std::clamp<int64_t>(next - now, 1, 60'000));
     }
     trace(previewExitTrace());
 }

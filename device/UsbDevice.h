@@ -84,7 +84,8 @@ public:
     bool pictureShown() const { return pictureShown_; }
     void setSyncDriven(bool on)
     {
-        syncDriven_ = on;
+        if (syncDriven_.exchange(on) != on)
+            emit lightUseChanged();
         previewThread_.wake();
     }
     bool syncDriven() const { return syncDriven_; }
@@ -107,6 +108,8 @@ public:
     // The light the user chose: the light state, unless something else is shown for a while.
     virtual LightInfoRecord chosenLight() const { return lightState(); }
     void setZoneColor(int index, uint32_t rgba);
+    // Every zone one colour (the animation shared by all devices).
+    void fillZones(uint32_t rgba);
     uint32_t zoneColor(int index) const;
     light::LightPreview& preview() { return *preview_; }
     // The page's lighting editor; null until the page is built.
@@ -130,6 +133,12 @@ public:
     virtual void effectBlinkFour();
     virtual void effectOff();
     virtual void paintLights();
+    // Whether the device's own lights are frames the host sends. The effect then steps on the
+    // device's clock whether or not its picture can be seen, and every changed frame goes out.
+    virtual bool needsDeviceFrames() const { return false; }
+    // The zone colours to the device as one frame, on the preview thread; false when the device
+    // did not take it (it is sent again).
+    virtual bool sendDeviceFrame() { return true; }
     virtual void syncFromDevice() {}
     // Sends what changed while the device was out of reach; nothing when nothing is owed.
     virtual void writePending() {}
@@ -205,6 +214,12 @@ public:
     virtual void setAudioLevels(const int32_t*, int) {}
     virtual void setAudioAux(const int32_t*, int) {}
 
+signals:
+    // The effect, host light control or the shared animation changed: what the device needs of
+    // the host may have changed with it (sent from any thread).
+    void lightUseChanged();
+
+public:
     // Threads.
     void startPreview();
     void stopPreview();
@@ -231,6 +246,8 @@ protected:
     void locateKeys(const KeyCode* factory, const uint8_t* block, size_t deviceKeys);
     // Open, and through the receiver only while the device answers.
     bool linkUp();
+    // Command 0x1C to a keyboard that answers, while host light control is on.
+    void tellHostLightControl();
     // Open, but out of reach for now: through the receiver with the device off, or paused by it.
     bool unreachable() const;
     int macroCount() const;
@@ -243,11 +260,11 @@ protected:
     // The shortest time between two frames of the picture: a picture of many lights costs more
     // a frame and is shown a little less often.
     virtual int previewFrameMs() const { return light::kPreviewFrameMs; }
-    // Whether the device's own lights are computed from the preview (frames the host sends), so
-    // that it must step while another device's page is in front.
-    virtual bool lightsFollowPreview() const { return false; }
     // One step of the effect in the light state; returns the period until the next step in ms.
     virtual int stepPreview(int64_t now);
+    // Whether the effect counts passes (every tick, run together when they fell due) rather than
+    // stepping at a period of its own.
+    virtual bool countsPasses(const LightInfoRecord& s) const { return s.selectItem == 9 || s.selectItem > 10; }
     // Runs a function on the UI thread (from a worker); dropped if this object goes first.
     void onUiThread(std::function<void()> f);
     bool event(QEvent* e) override;
@@ -255,6 +272,7 @@ protected:
     void setVisible(bool visible) override;
     // A zone colour changed: the tab paints the picture at its next frame (from any thread).
     void requestFrame();
+    void zonesSet();
 
     void startReader(bool receiver);
     void stopReader(bool receiver);

@@ -92,6 +92,13 @@ void CLightControlUI::SetEffectList(const std::vector<std::wstring>& names, cons
         s->setMaxValue(maxSpeed);
 }
 
+void CLightControlUI::SetEffectsOffered(const std::vector<uint8_t>& visible)
+{
+    if (auto* c = as<ui::Combo>(find("light_combo_modeSelect")))
+        for (int row = 0; row < c->count(); ++row)
+            c->setItemVisible(row, size_t(row) < visible.size() && visible[size_t(row)] != 0);
+}
+
 void CLightControlUI::SetLightKind(int kind) { kind_ = kind; }
 
 void CLightControlUI::SetSameModeAllowed(bool allowed)

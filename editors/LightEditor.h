@@ -33,6 +33,8 @@ public:
     // One row per text id (translated; the id is the row's user data too), hidden where its flag is
     // 0; the slider ranges are 0 … maxLight and 0 … maxSpeed.
     void SetEffectList(const std::vector<std::wstring>& names, const std::vector<uint8_t>& visible, int maxLight, int maxSpeed);
+    // Which effects the list offers, the rest kept (the selection stays).
+    void SetEffectsOffered(const std::vector<uint8_t>& visible);
     void SetLightKind(int kind);
     int lightKind() const { return kind_; }
     void SetLightInfo(const LightInfoRecord& record);

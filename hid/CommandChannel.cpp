@@ -309,6 +309,12 @@ int CommandChannel::readThirdBlock(uint8_t* out)
 
 int CommandChannel::hostLightOn() { return transfer(0x1C, 0, nullptr, 0, Dir::None, kMaxPayload, Lock::Command, false); }
 
+bool CommandChannel::writeOutputReport(const uint8_t* data, size_t n)
+{
+    std::lock_guard io(ioLock_); // not while the link is reopened
+    return isOpen_ && !receiverMode_ && cable_.setOutputReport(data, n);
+}
+
 bool CommandChannel::linkQuery()
 {
     if (!receiverMode_)

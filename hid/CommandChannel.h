@@ -86,6 +86,8 @@ public:
     int readStatus(uint16_t address, uint8_t* out, size_t count);             // 0x1A
     int readThirdBlock(uint8_t* out);                                         // 0x1B, blockSize/3 bytes
     int hostLightOn();                                                        // 0x1C
+    // A plain output report on the cable, outside the protocol (the headset's colour reports).
+    bool writeOutputReport(const uint8_t* data, size_t n);
     bool linkQuery();                                                         // 0xAA
 
 private:

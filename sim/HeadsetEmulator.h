@@ -8,6 +8,7 @@
 #include "sim/SoundChipEmulator.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -56,6 +57,15 @@ public:
     Colour zone(uint8_t set, int index) const;
 
     void onOutputReport(SimInterface& from, const uint8_t* data, size_t length) override;
+    // The next n reports fail on their way to the headset.
+    void dropReports(int n) { toDrop_ = n; }
+    bool dropsWrite() override
+    {
+        int n = toDrop_.load();
+        while (n > 0 && !toDrop_.compare_exchange_weak(n, n - 1)) {
+        }
+        return n > 0;
+    }
 
 private:
     std::shared_ptr<SimBus> bus_;
@@ -65,6 +75,7 @@ private:
     std::shared_ptr<SimInterface> iface_;
     std::deque<std::vector<uint8_t>> received_; // the latest kRecordedReports
     int malformed_ = 0;
+    std::atomic<int> toDrop_{0};
     // [set][zone][channel]
     std::array<std::array<std::array<uint8_t, 3>, kZones>, 2> zones_{};
 };

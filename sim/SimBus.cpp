@@ -67,7 +67,7 @@ void SimInterface::forget(SimHandle* handle)
 bool SimInterface::hostWrite(const uint8_t* data, size_t length, bool control)
 {
     std::shared_lock deviceLock(deviceMutex_);
-    if (!plugged() || !device_)
+    if (!plugged() || !device_ || device_->dropsWrite())
         return false;
     if (control)
         device_->onSetOutputReport(*this, data, length);

@@ -31,6 +31,8 @@ public:
     {
         onOutputReport(from, data, length);
     }
+    // Whether the next write from the host fails before the device sees it (a report lost).
+    virtual bool dropsWrite() { return false; }
 };
 
 struct SimInterfaceInfo {

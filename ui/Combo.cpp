@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QListView>
+#include <QStandardItemModel>
 
 namespace q9::ui {
 
@@ -100,7 +101,13 @@ void Combo::setItemVisible(int index, bool visible)
     items_[index].visible = visible;
     if (auto* view = qobject_cast<QListView*>(combo_->view()))
         view->setRowHidden(index, !visible);
+    // Hidden from the list is not enough: the arrow keys and the wheel step over disabled rows only.
+    if (auto* model = qobject_cast<QStandardItemModel*>(combo_->model()))
+        if (QStandardItem* item = model->item(index))
+            item->setEnabled(visible);
 }
+
+bool Combo::itemVisible(int index) const { return index >= 0 && index < count() && items_[index].visible; }
 
 void Combo::textIdsChanged()
 {

@@ -29,6 +29,7 @@ public:
     QString itemUserData(int index) const;
     int findUserData(const QString& wanted) const;
     void setItemVisible(int index, bool visible);
+    bool itemVisible(int index) const;
     QComboBox* comboBox() const { return combo_; }
 
 protected:

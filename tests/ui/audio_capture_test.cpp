@@ -8,6 +8,7 @@
 
 #include "ShellFixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -152,7 +153,7 @@ TEST_F(AudioCapture, ATonePlayedOnTheDesktopLightsTheKeyboard)
     wnd->greetAudioCapture();
 
     const int framesBefore = board->lightFrames();
-    play(4.0);
+    play(8.0);
     EXPECT_TRUE(waitFor([&] { return foregroundKeys() > 0; }, 4000))
         << "the picture lights with the sound; the companion said: " << companion.readAll().toStdString();
     // The keyboard itself is streamed the same colours while the host drives its lights.
@@ -163,6 +164,15 @@ TEST_F(AudioCapture, ATonePlayedOnTheDesktopLightsTheKeyboard)
                 return board->lightFrames() > framesBefore;
         return false;
     }, 4000));
+    // At the renderer's own pace, also with the window hidden: 25 frames a second or more while
+    // the sound plays.
+    cmd("click closebtn");
+    ASSERT_TRUE(waitFor([&] { return !wnd->pictureShown(); }, 2000));
+    const int from = board->lightFrames();
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(waitFor([&] { return board->lightFrames() >= from + 75; }, 10000)) << "frames: " << board->lightFrames() - from;
+    EXPECT_GE(75 * 1000.0 / double(took.elapsed()), 25.0) << took.elapsed() << " ms for 75 frames";
 
     // The program's end tells the companion to stop and quit.
     wnd->closeAudioCapture();
@@ -205,10 +215,11 @@ TEST_F(AudioCapture, GreetingStylesAndTheMusicWindow)
     FakeCompanion fake;
     ASSERT_TRUE(fake.up());
     start("keyboard");
-    // The greeting once the window is up, and the user's style from the default file.
-    ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 3; }, 3000));
-    EXPECT_EQ(fake.commands(), (std::vector<uint64_t>{0, 3, 1}));
+    // The greeting once the window is up, and the user's style from the default file. No keyboard
+    // shows the music effect: nothing is to be recorded.
+    ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 2; }, 3000));
     ASSERT_TRUE(waitFor([&] { return !fake.lastStyle().empty(); }, 2000));
+    EXPECT_EQ(fake.commands(), (std::vector<uint64_t>{0, 3}));
     EXPECT_EQ(fake.lastStyle(), (std::vector<int32_t>{9, 1, 0})) << "style 1 of the default file, its G of 0 sent as 1";
 
     const QString file = QString::fromStdWString(deviceEnvironment().dataRoot) + QStringLiteral("AudioFile.json");
@@ -250,6 +261,46 @@ TEST_F(AudioCapture, GreetingStylesAndTheMusicWindow)
     EXPECT_EQ(fake.commands(), (std::vector<uint64_t>{2, 4, 5}));
 }
 
+// The companion records only while a keyboard shows the music effect to someone: on its own lights
+// (host light control on its cable, the window hidden or not) or on the picture.
+TEST_F(AudioCapture, TheCompanionRecordsOnlyWhileAKeyboardShowsTheMusic)
+{
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("Q9ZEN_RUNTIME_DIR", runtime.path().toUtf8());
+    FakeCompanion fake;
+    ASSERT_TRUE(fake.up());
+    start("keyboard");
+    CTarvenixUSBDevice* kb = readKeyboard();
+    ASSERT_NE(kb, nullptr);
+    ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 2; }, 3000));
+    auto last = [&] { return fake.commands().back(); };
+    auto asked = [&](uint64_t code) { return waitFor([&] { return last() == code; }, 2000); };
+    cmd("click deng_Op_tab");
+
+    cmd("item light_combo_modeSelect 29");
+    EXPECT_TRUE(asked(kAudioStart));
+    // Hidden, the keyboard's own lights still show it.
+    kb->setHostLightControl(true);
+    cmd("click closebtn");
+    ASSERT_TRUE(waitFor([&] { return !wnd->pictureShown(); }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(last(), kAudioStart);
+    // Nobody sees it: the keyboard shows its own lights, the picture is hidden.
+    kb->setHostLightControl(false);
+    EXPECT_TRUE(asked(kAudioStop));
+    wnd->reveal();
+    EXPECT_TRUE(asked(kAudioStart)) << "the picture shows it again";
+    cmd("item light_combo_modeSelect 4");
+    EXPECT_TRUE(asked(kAudioStop));
+    cmd("item light_combo_modeSelect 29");
+    EXPECT_TRUE(asked(kAudioStart));
+    keyboardEmulator()->unplugCable();
+    EXPECT_TRUE(asked(kAudioStop)) << "the keyboard went";
+    const std::vector<uint64_t> all = fake.commands();
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_FALSE(all[i] == all[i - 1] && (all[i] == kAudioStart || all[i] == kAudioStop)) << "asked twice at " << i;
+}
+
 TEST_F(AudioCapture, TheAuxiliaryBlockReachesTheKeyboardAndOversizedBlocksAreRefused)
 {
     ASSERT_TRUE(runtime.isValid());
@@ -265,7 +316,11 @@ TEST_F(AudioCapture, TheAuxiliaryBlockReachesTheKeyboardAndOversizedBlocksAreRef
     wnd->onAudioBlock(2, {});
     wnd->onAudioBlock(1, std::vector<uint8_t>(4201, 0xFF));
     cmd("click deng_Op_tab");
-    cmd("item light_combo_modeSelect 30"); // host colour: the auxiliary block's first three values
+    // The host colour (not in the list; set as the program sets it): the auxiliary block's first
+    // three values.
+    LightInfoRecord r = kb->lightState();
+    r.selectItem = 30;
+    kb->commitLight(r, false);
     ASSERT_TRUE(waitFor([&] { return (kb->zoneColor(0) >> 8) == (10u << 16 | 20u << 8 | 30u); }, 2000));
 }
 

@@ -3,6 +3,7 @@
 // the headset receives each frame as colour reports.
 #include "controls/KeyControls.h"
 #include "device/HeadsetDevice.h"
+#include "device/HeadsetReports.h"
 #include "device/MousePadDevice.h"
 #include "editors/LightEditor.h"
 #include "sim/HeadsetEmulator.h"
@@ -163,6 +164,92 @@ TEST_F(HeadsetPage, BehindAnotherPageOnlyLightsTheHostDrivesKeepStepping)
     ASSERT_TRUE(waitFor([&] { return padColours() != before; }, 2000)) << "in front again, it animates";
     headset()->setHostLightControl(false);
 }
+
+// The window out of sight: no picture is seen, but the headset's lights are the host's frames.
+enum class OutOfSight { HiddenToTheTray, Minimised };
+
+class HeadsetOutOfSight : public HeadsetPage, public testing::WithParamInterface<OutOfSight> {
+protected:
+    void hideWindow()
+    {
+        if (GetParam() == OutOfSight::HiddenToTheTray)
+            cmd("click closebtn");
+        else
+            wnd->showMinimized();
+    }
+    // The first report of each round (zones 0-6 of the red channel): what the headset was shown.
+    std::vector<std::vector<uint8_t>> roundsShown()
+    {
+        std::vector<std::vector<uint8_t>> rounds;
+        for (const auto& r : emulator()->received())
+            if (r.size() == 17 && r[1] == 0x22 && r[2] == 0xAA)
+                rounds.push_back(r);
+        return rounds;
+    }
+    // Whether every zone of the headset, in both colour sets, shows what the zone colours give.
+    bool headsetShowsZones()
+    {
+        for (int z = 0; z < sim::HeadsetEmulator::kZones; ++z) {
+            const uint32_t c = headset()->zoneColor(z);
+            const sim::HeadsetEmulator::Colour want{headset::zoneValue(uint8_t(c >> 24), uint8_t(c)),
+                                               headset::zoneValue(uint8_t(c >> 16), uint8_t(c)),
+                                               headset::zoneValue(uint8_t(c >> 8), uint8_t(c))};
+            if (!(emulator()->zone(0x22, z) == want) || !(emulator()->zone(0x44, z) == want))
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_P(HeadsetOutOfSight, TheHeadsetsLightsGoOnWithTheEffectAndThePictureRests)
+{
+    startHeadset();
+    auto* hs = emulator();
+    CTarvenixHX4120Device* h = headset();
+    h->setHostLightControl(true);
+    cmd("click deng_Op_tab");
+    cmd("item light_combo_modeSelect 0"); // the wave
+    cmd("value deng_speed_slider 4");
+    ASSERT_EQ(h->lightState().selectItem, 0);
+    hideWindow();
+    ASSERT_TRUE(waitFor([&] { return !wnd->pictureShown(); }, 2000));
+    QTest::qWait(50); // a frame of the picture asked for before it went
+    controls::CDeviceKeyButtonUI* button = h->lightButtons()[0];
+    ASSERT_NE(button, nullptr);
+    const QRgb pictured = button->lightColor();
+    hs->clearReceived();
+
+    // Round after round, the wave moves on the headset.
+    ASSERT_TRUE(waitFor([&] {
+        auto rounds = roundsShown();
+        std::sort(rounds.begin(), rounds.end());
+        return std::unique(rounds.begin(), rounds.end()) - rounds.begin() >= 8;
+    }, 5000)) << "rounds received: " << roundsShown().size();
+    EXPECT_EQ(hs->malformedReports(), 0);
+    EXPECT_EQ(button->lightColor(), pictured) << "the picture is not painted while it cannot be seen";
+
+    // A round the headset missed is sent again, also when nothing moves any more: a static colour
+    // must not be left standing half-shown.
+    cmd("item light_combo_modeSelect 3"); // static
+    cmd("colour deng_Color_Pallet 0x102030");
+    ASSERT_TRUE(waitFor([&] { return (h->zoneColor(0) >> 8) == 0x102030u && headsetShowsZones(); }, 3000));
+    hs->dropReports(5);
+    cmd("colour deng_Color_Pallet 0x405060");
+    EXPECT_TRUE(waitFor([&] { return (h->zoneColor(0) >> 8) == 0x405060u && headsetShowsZones(); }, 3000))
+        << "the lost reports were sent again";
+    // Then nothing more while nothing changes.
+    EXPECT_TRUE(waitFor([&] {
+        const size_t n = hs->received().size();
+        QTest::qWait(300);
+        return hs->received().size() == n;
+    }, 5000));
+    h->setHostLightControl(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HeadsetOutOfSight, testing::Values(OutOfSight::HiddenToTheTray, OutOfSight::Minimised),
+                         [](const testing::TestParamInfo<OutOfSight>& i) {
+                             return i.param == OutOfSight::HiddenToTheTray ? std::string("HiddenToTheTray") : std::string("Minimised");
+                         });
 
 TEST_F(HeadsetPage, TheChipGetsDefaultsOnlyWhereItHadNoValueAndThePageShowsWhatItHolds)
 {

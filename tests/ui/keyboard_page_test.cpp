@@ -1,10 +1,12 @@
 // The keyboard as a user meets it: it shows up with the mouse, its keys are found on the device
 // with their LEDs, its lighting and typing options reach its settings record, and through the
 // receiver with the keyboard off nothing but link queries is sent.
+#include "controls/KeyControls.h"
 #include "device/KeyboardDevice.h"
 #include "device/KeyboardLayout.h"
 #include "editors/LightEditor.h"
 #include "sim/KeyboardEmulator.h"
+#include "ui/Combo.h"
 #include "ui/Label.h"
 
 #include "ShellFixture.h"
@@ -41,6 +43,14 @@ protected:
             if (all[i]->device() == kb)
                 wnd->ShowTab(int(i), true, true);
         ASSERT_EQ(wnd->currentDevice(), kb);
+    }
+    // An effect the list does not offer (the host colour), set as the program itself sets it.
+    void commitEffect(uint8_t row)
+    {
+        LightInfoRecord r = kb->lightState();
+        r.selectItem = row;
+        kb->commitLight(r, false);
+        kb->refreshPage();
     }
     // The settings record of slot 0 in the keyboard.
     std::vector<uint8_t> record() const
@@ -88,12 +98,13 @@ TEST_F(KeyboardPage, LightingAndTypingOptionsReachTheSettingsRecord)
         {{"item light_combo_modeSelect 1", "select deng_FXL_check"}, {{1, 1}, {4, 1}}},
         {{"colour deng_Color_Pallet 0x102030"}, {{6, 0x10}, {7, 0x20}, {8, 0x30}, {5, 0}}},
         {{"item light_combo_modeSelect 29"}, {{1, 0xFE}}}, // audio: driven by the program
-        {{"item light_combo_modeSelect 30"}, {{1, 0xFE}}},
         {{"item light_combo_modeSelect 6", "click system_Op_tab", "select winlockflag_option 1"}, {{1, 6}, {21, 1}}},
         {{"select wflag_option 1", "select 6flag_option 1"}, {{19, 1}, {20, 1}}},
         {{"select polling_rate_option_3"}, {{22, 3}}},
         {{"select winlockflag_option 0"}, {{21, 0}, {19, 1}}},
     };
+    commitEffect(30); // the host colour: driven by the program too
+    EXPECT_EQ(record()[1], 0xFE);
     for (const Step& s : steps) {
         SCOPED_TRACE(s.commands.back());
         for (const char* c : s.commands)
@@ -161,6 +172,109 @@ TEST_F(KeyboardPage, ThroughTheReceiverWithTheKeyboardOffOnlyTheLinkIsAsked)
     ASSERT_TRUE(waitFor([&] { return record()[1] == 4 && record()[2] == 1; }, 4000));
 }
 
+// Out of sight the picture rests, but the keyboard's own lights go on where they are the host's
+// frames: its host colour and music effects, and the effect shared with the other devices.
+enum class HostDriven { HostColour, Music, SameMode };
+
+class KeyboardOutOfSight : public KeyboardPage, public testing::WithParamInterface<HostDriven> {};
+
+TEST_P(KeyboardOutOfSight, TheKeyboardKeepsReceivingFramesAndThePictureRests)
+{
+    const HostDriven mode = GetParam();
+    startWith(mode == HostDriven::SameMode ? "mouse,keyboard" : "keyboard");
+    showKeyboard();
+    ASSERT_TRUE(board->hostLightControl());
+    cmd("click deng_Op_tab");
+    cmd("value deng_light_slider 4");
+    switch (mode) {
+    case HostDriven::HostColour: commitEffect(30); break;
+    case HostDriven::Music: cmd("item light_combo_modeSelect 29"); break;
+    case HostDriven::SameMode:
+        cmd("item light_combo_modeSelect 5"); // breathing, shared by both
+        cmd("value deng_speed_slider 4");
+        cmd("click deng_same_mode");
+        ASSERT_TRUE(kb->syncDriven());
+        break;
+    }
+    cmd("click closebtn");
+    ASSERT_TRUE(waitFor([&] { return !wnd->pictureShown(); }, 2000));
+    QTest::qWait(50); // a frame of the picture asked for before it went
+    controls::CDeviceKeyButtonUI* key = kb->keyButtons()[64];
+    ASSERT_NE(key, nullptr);
+    const QRgb pictured = key->lightColor();
+    const int before = board->lightFrames();
+
+    // What the host computes changes: the sound, the host colour, or the shared breathing itself.
+    int round = 0;
+    std::set<std::vector<uint8_t>> shown;
+    const bool moving = waitFor([&] {
+        ++round;
+        if (mode == HostDriven::HostColour) {
+            const int32_t colour[3] = {(round * 37) % 256, 100, 50};
+            kb->setAudioAux(colour, 3);
+        } else if (mode == HostDriven::Music) {
+            std::array<int32_t, 25> levels{};
+            levels.fill(round % 2 ? 2000 : 0);
+            kb->setAudioLevels(levels.data(), 25);
+        }
+        if (board->lightFrames() > before)
+            shown.insert(board->lastLightFrame());
+        return shown.size() >= 5;
+    }, 5000);
+    EXPECT_TRUE(moving) << "frames: " << board->lightFrames() - before << ", different: " << shown.size();
+    EXPECT_EQ(key->lightColor(), pictured) << "the picture is not painted while it cannot be seen";
+}
+
+std::string hostDrivenName(const testing::TestParamInfo<HostDriven>& i)
+{
+    switch (i.param) {
+    case HostDriven::HostColour: return "HostColour";
+    case HostDriven::Music: return "Music";
+    case HostDriven::SameMode: break;
+    }
+    return "SameMode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, KeyboardOutOfSight, testing::Values(HostDriven::HostColour, HostDriven::Music, HostDriven::SameMode),
+                         hostDrivenName);
+
+// The host's frames go over the cable only. Through the receiver its effects are not offered, and
+// a keyboard showing one when its cable is pulled is given an effect of its own, kept in the
+// profile and written. Host light control is told again on the cable.
+TEST_F(KeyboardPage, ThroughTheReceiverTheHostsEffectsAreNotOfferedAndAKeyboardShowingOneGetsItsOwn)
+{
+    startWith("keyboard,keyboard-receiver");
+    showKeyboard();
+    cmd("click deng_Op_tab");
+    auto* effects = qobject_cast<ui::Combo*>(ui::Window::findSubControlByName(kb, QStringLiteral("light_combo_modeSelect")));
+    ASSERT_NE(effects, nullptr);
+    ASSERT_FALSE(kb->commandChannel().receiverMode());
+    EXPECT_TRUE(effects->itemVisible(29)) << "the music is offered on the cable (the host colour is not in the list)";
+    cmd("item light_combo_modeSelect 29");
+    ASSERT_EQ(kb->lightState().selectItem, 29);
+
+    board->unplugCable();
+    ASSERT_TRUE(waitFor([&] { return kb->commandChannel().isOpen() && kb->commandChannel().receiverMode(); }, 3000));
+    const uint8_t staticCode = uint8_t(kb->effectCodes()[6]);
+    ASSERT_TRUE(waitFor([&] { return kb->lightState().selectItem == 6 && record()[1] == staticCode; }, 4000))
+        << "the keyboard shows an effect of its own; record byte 1 is " << int(record()[1]);
+    EXPECT_FALSE(effects->itemVisible(29));
+    EXPECT_FALSE(effects->itemVisible(30));
+    EXPECT_TRUE(effects->itemVisible(6));
+    EXPECT_EQ(effects->curSel(), 6);
+    EXPECT_FALSE(runner->run(QStringLiteral("item light_combo_modeSelect 29"))) << "not offered, not taken";
+    EXPECT_EQ(kb->lightState().selectItem, 6);
+    CKeyboardProfiledata doc;
+    doc.LoadDeviceSection(kb->profilePath());
+    EXPECT_EQ(doc.GetLightInfo().selectItem, 6);
+
+    const size_t told = board->receivedCommands(0x1C).size();
+    board->plugCable();
+    ASSERT_TRUE(waitFor([&] { return kb->commandChannel().isOpen() && !kb->commandChannel().receiverMode(); }, 3000));
+    EXPECT_TRUE(effects->itemVisible(29)) << "offered again on the cable";
+    EXPECT_TRUE(waitFor([&] { return board->receivedCommands(0x1C).size() > told; }, 3000)) << "host light control told on the cable";
+}
+
 TEST_F(KeyboardPage, CustomColoursArePaintedPerKeyAndKeptAsTheGroupOnTheKeyboard)
 {
     startWith("keyboard");
@@ -218,7 +332,7 @@ TEST_F(KeyboardPage, TheHostColourIsStreamedAsWholeFramesOnTheCableOnly)
     EXPECT_TRUE(board->hostLightControl()) << "host light control was switched on";
     cmd("click deng_Op_tab");
     cmd("value deng_light_slider 4");
-    cmd("item light_combo_modeSelect 30");
+    commitEffect(30);
     const int32_t colour[3] = {200, 100, 50};
     kb->setAudioAux(colour, 3);
     ASSERT_TRUE(waitFor([&] { return board->lightFrames() > 0 && board->lastLightFrame()[3 * kb->ledOf()[64]] == 200 * 255 / 256; }, 3000));
