@@ -34,6 +34,8 @@ private:
     size_t sinceBlock_ = 0;     // new samples since the last block
     size_t head_ = 0;
     std::vector<float> hann_;
+    std::vector<float> re_, im_;           // the transform's work space
+    std::vector<float> cosines_, sines_;   // its twiddles
     std::array<std::pair<int, int>, kUsedValues> bins_{}; // FFT bins [first, last] of each value
 };
 

@@ -29,7 +29,9 @@ using namespace q9;
 // The program's socket, kept open while blocks flow and opened again when the program dropped it.
 class ProgramLink {
 public:
-    void send(uint64_t dwData, const std::vector<uint8_t>& bytes)
+    void send(uint64_t dwData, const std::vector<uint8_t>& bytes) { send(dwData, std::vector<std::vector<uint8_t>>{bytes}); }
+    // Several blocks of one kind, one message each, in one write.
+    void send(uint64_t dwData, const std::vector<std::vector<uint8_t>>& blocks)
     {
         if (socket_.state() != QLocalSocket::ConnectedState) {
             socket_.abort();
@@ -37,13 +39,17 @@ public:
             if (!socket_.waitForConnected(200))
                 return; // the program is gone; the next block tries again
         }
-        IpcMessage m;
-        m.number = 0x004A; // WM_COPYDATA
-        m.isCopyData = true;
-        m.dwData = dwData;
-        m.bytes = bytes;
-        const std::vector<uint8_t> frame = encodeIpcMessage(m, false);
-        socket_.write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+        QByteArray frames;
+        for (const std::vector<uint8_t>& bytes : blocks) {
+            IpcMessage m;
+            m.number = 0x004A; // WM_COPYDATA
+            m.isCopyData = true;
+            m.dwData = dwData;
+            m.bytes = bytes;
+            const std::vector<uint8_t> frame = encodeIpcMessage(m, false);
+            frames.append(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+        }
+        socket_.write(frames);
         socket_.flush();
     }
 
@@ -107,9 +113,11 @@ public:
 
 private:
     // On the sound server's thread: blocks are made here and sent from the main thread.
+    // The blocks of one stretch of sound go to the program together, in one write.
     void onFrames(const int16_t* samples, size_t frames, int channels)
     {
-        blocks_.addFrames(samples, frames, channels, [this](const audio::Magnitudes& m) {
+        std::vector<std::vector<uint8_t>> made;
+        blocks_.addFrames(samples, frames, channels, [&made](const audio::Magnitudes& m) {
             std::vector<uint8_t> bytes(audio::kSampleBlockBytes, 0);
             for (size_t i = 0; i < m.size(); ++i) {
                 const uint32_t v = uint32_t(m[i]);
@@ -118,8 +126,10 @@ private:
                 bytes[4 * i + 2] = uint8_t(v >> 16);
                 bytes[4 * i + 3] = uint8_t(v >> 24);
             }
-            QMetaObject::invokeMethod(this, [this, bytes = std::move(bytes)] { program_.send(1, bytes); }, Qt::QueuedConnection);
+            made.push_back(std::move(bytes));
         });
+        if (!made.empty())
+            QMetaObject::invokeMethod(this, [this, made = std::move(made)] { program_.send(1, made); }, Qt::QueuedConnection);
     }
 
     // The style's levels 0-9 as the colour the host-colour effect shows.

@@ -110,5 +110,32 @@ TEST(FrequencyBlocks, ATonePutsItsEnergyInItsBandAndSilenceInNone)
         ASSERT_EQ(v, 0);
 }
 
+// A half-scale tone reads a quarter of its amplitude (about 4000) in its own band wherever it lies
+// on the scale, and the bands far from it stay near silent.
+TEST(FrequencyBlocks, ToneReadingsAcrossTheScale)
+{
+    const int rate = 44100;
+    for (double hz : {150.0, 400.0, 1000.0, 3500.0, 7000.0, 12000.0}) {
+        SCOPED_TRACE(hz);
+        FrequencyBlocks blocks(rate);
+        std::vector<int16_t> tone(size_t(rate / 4));
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = int16_t(16000 * std::sin(2 * M_PI * hz * double(i) / rate));
+        Magnitudes last{};
+        blocks.addFrames(tone.data(), tone.size(), 1, [&](const Magnitudes& m) { last = m; });
+        const int band = int(std::floor(std::log(hz / 40.0) / std::log(400.0) * 25));
+        int peak = 0, elsewhere = 0;
+        for (int v = 0; v < kUsedValues; ++v) {
+            if (v / 5 == band)
+                peak = std::max(peak, last[size_t(v)]);
+            else if (std::abs(v / 5 - band) > 2)
+                elsewhere = std::max(elsewhere, last[size_t(v)]);
+        }
+        EXPECT_GT(peak, 3200);
+        EXPECT_LT(peak, 4200);
+        EXPECT_LT(elsewhere, 100);
+    }
+}
+
 } // namespace
 } // namespace q9::audio
