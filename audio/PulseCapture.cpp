@@ -59,7 +59,7 @@ void readable(pa_stream* stream, size_t, void* self)
         if (bytes == 0)
             break;
         if (data && s->frames)
-            s->frames(static_cast<const int16_t*>(data), bytes / 4, 2);
+            s->frames(static_cast<const int16_t*>(data), bytes / 2, 1);
         pa_stream_drop(stream);
     }
 }
@@ -107,7 +107,8 @@ void PulseCapture::State::startStream()
 {
     if (stream || !context || pa_context_get_state(context) != PA_CONTEXT_READY)
         return;
-    const pa_sample_spec format{PA_SAMPLE_S16LE, 44100, 2};
+    // One channel: the sound server mixes the desktop's channels down, the lighting wants no more.
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 44100, 1};
     stream = pa_stream_new(context, "desktop sound for the lighting", &format, nullptr);
     if (!stream)
         return;
@@ -116,7 +117,7 @@ void PulseCapture::State::startStream()
     std::memset(&attr, 0xFF, sizeof attr);
     // Three blocks' worth of new frames per wake-up (70 ms): the program takes every third block's
     // bands for the keyboard, so the lights are as quick, with a third of the wake-ups.
-    attr.fragsize = 3 * 1024 * 4;
+    attr.fragsize = 3 * 1024 * 2;
     if (pa_stream_connect_record(stream, "@DEFAULT_MONITOR@", &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
         pa_stream_unref(stream);
         stream = nullptr;

@@ -571,7 +571,8 @@ void CTarvenixKeyboardDevice::setAudioLevels(const int32_t* levels, int count)
         const bool ripple = lightState().selectItem == kAudio && effects_.audioLight().audioMode == 2;
         effects_.storeAudioLevels(x, ripple);
     }
-    wakePreview();
+    // Not woken: while the audio effect shows anywhere the preview renders every 32 ms and takes
+    // the levels then; while it shows nowhere there is nothing to render.
 }
 
 bool CTarvenixKeyboardDevice::readColourGroups()
