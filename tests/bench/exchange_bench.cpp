@@ -86,3 +86,45 @@ void BM_HostLightFrame(benchmark::State& state)
 BENCHMARK(BM_HostLightFrame)->MeasureProcessCPUTime();
 
 } // namespace
+
+#include "device/HeadsetReports.h"
+#include "sim/HeadsetEmulator.h"
+
+namespace {
+
+// One round of the headset's lights: the 13 zone colours made into its twelve colour reports and
+// sent on its cable, as the preview thread does at every step of a host-driven effect.
+void BM_HeadsetRound(benchmark::State& state)
+{
+    auto bus = std::make_shared<q9::sim::SimBus>();
+    q9::sim::HeadsetEmulator headset(bus);
+    headset.plugCable();
+    q9::CommandChannel channel(std::make_shared<q9::sim::SimBackend>(bus));
+    const std::vector<std::wstring> paths = q9::test::simPaths(std::make_shared<q9::sim::SimBackend>(bus));
+    if (paths.empty() || !channel.cableTransport().open(paths.front(), true, true, true, false)) {
+        state.SkipWithError("cannot open the simulated headset");
+        return;
+    }
+    channel.setOpen(true);
+    channel.setMode(1);
+    std::array<uint32_t, q9::headset::kZones> zones{};
+    uint32_t phase = 0;
+    size_t n = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < zones.size(); ++i)
+            zones[i] = (phase + uint32_t(i)) * 0x01030507u | 0xFF;
+        for (const q9::headset::ColourReport& r : q9::headset::colourReports(zones))
+            if (!channel.writeOutputReport(r.data(), r.size())) {
+                state.SkipWithError("report refused");
+                return;
+            }
+        ++phase;
+        if (++n % 1024 == 0)
+            headset.clearReceived();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+BENCHMARK(BM_HeadsetRound)->MeasureProcessCPUTime();
+
+} // namespace
