@@ -42,7 +42,7 @@ void CMainWnd::updateAudioRecording()
 {
     const bool wanted = std::any_of(keyboards_.begin(), keyboards_.end(), [this](CTarvenixUSBDevice* d) {
         auto* k = static_cast<CTarvenixKeyboardDevice*>(d);
-        return k->showsMusic() && (k->needsDeviceFrames() || pictureShown());
+        return k->showsMusic() && (k->needsDeviceFrames() || k->pictureSeen());
     });
     if (wanted == audioRecording_ || !audioCaptureRunning())
         return;

@@ -47,7 +47,7 @@ bool SyncLighting::anyJoined() const
     // Steps while a joined device's picture can be seen or its lights are the host's frames (then
     // also with the window hidden).
     for (CTarvenixUSBDevice* d : devices_())
-        if (d->syncDriven() && d->commandChannel().isOpen() && (d->pictureShown() || d->needsDeviceFrames()))
+        if (d->syncDriven() && d->commandChannel().isOpen() && (d->pictureSeen() || d->needsDeviceFrames()))
             return true;
     return false;
 }
@@ -87,6 +87,7 @@ void SyncLighting::step(uint32_t now)
     }
     case 1: // steady
         paint(p.red, p.green, p.blue, level);
+        timer_.stop(); // painted once; woken again when the settings or the joined devices change
         break;
     case 2: // flash
         if (now - lastFlash_ >= uint32_t(light::thresholdOf(p.speed)) * 200) {
@@ -109,6 +110,7 @@ void SyncLighting::step(uint32_t now)
     }
     case 4: // off
         paint(0, 0, 0, 0);
+        timer_.stop();
         break;
     default:
         break;

@@ -56,7 +56,7 @@ void CTarvenixHX4120Device::paintLights()
     CTarvenixUSBDevice::paintLights();
 }
 
-bool CTarvenixHX4120Device::sendDeviceFrame()
+CTarvenixUSBDevice::FrameSent CTarvenixHX4120Device::sendDeviceFrame()
 {
     std::array<uint32_t, headset::kZones> zones{};
     for (int z = 0; z < headset::kZones; ++z)
@@ -66,7 +66,7 @@ bool CTarvenixHX4120Device::sendDeviceFrame()
     bool all = true;
     for (const headset::ColourReport& r : headset::colourReports(zones))
         all = command_->writeOutputReport(r.data(), r.size()) && all;
-    return all;
+    return all ? FrameSent::Yes : FrameSent::Failed;
 }
 
 int CTarvenixHX4120Device::stepPreview(int64_t now)

@@ -31,7 +31,7 @@ public:
     // While host light control is on the headset's lights are the host's frames, twelve colour
     // reports each.
     bool needsDeviceFrames() const override { return hostLightControl() && command_->isOpen(); }
-    bool sendDeviceFrame() override;
+    FrameSent sendDeviceFrame() override;
     void refreshPage() override;
     // Nothing of the pad's settings path goes to the headset: its lights follow the host's colour
     // reports. What it writes is the profile's equaliser, to the sound chip, when it changed.

@@ -147,7 +147,7 @@ void CTarvenixKeyboardDevice::saveProfile()
 
 int CTarvenixKeyboardDevice::applyProfileLight()
 {
-    CTarvenixUSBDevice::setLightState(profile_.GetLightInfo());
+    CTarvenixUSBDevice::setLightState(onDevice(profile_.GetLightInfo()));
     preview_->applyZoneList(profile_.GetLightList());
     {
         std::lock_guard lock(effectsMutex_);
@@ -161,8 +161,16 @@ int CTarvenixKeyboardDevice::applyProfileLight()
 
 void CTarvenixKeyboardDevice::setLightState(const LightInfoRecord& state)
 {
-    CTarvenixUSBDevice::setLightState(state);
+    CTarvenixUSBDevice::setLightState(onDevice(state));
     profile_.SetLightInfo(state);
+}
+
+LightInfoRecord CTarvenixKeyboardDevice::onDevice(const LightInfoRecord& chosen) const
+{
+    LightInfoRecord r = chosen;
+    if (command_->receiverMode() && hostDrivenRow(chosen.selectItem))
+        r.selectItem = kStatic;
+    return r;
 }
 
 void CTarvenixKeyboardDevice::commitAudioLight(const AudioLightRecord& record)
@@ -208,7 +216,7 @@ bool CTarvenixKeyboardDevice::readInfoAndKeyBlock()
         maps_ = std::move(maps);
         frameLeds_ = std::min<size_t>(info_[5], kKeys);
     }
-    wakePreview(); // a frame that waited for the LED map goes out
+    retryDeviceFrame(); // a frame that waited for the LED map goes out
     return true;
 }
 
@@ -224,14 +232,6 @@ void CTarvenixKeyboardDevice::syncFromDevice()
     if (up)
         tellHostLightControl();
     offerEffects();
-    // The host's effects are frames only the cable carries: through the receiver the keyboard
-    // would stay dark, so it is given an effect of its own.
-    if (command_->receiverMode() && hostDrivenRow(lightState().selectItem)) {
-        LightInfoRecord r = lightState();
-        r.selectItem = kStatic;
-        trace("接收器下不能由主机驱动灯光，改为常亮");
-        commitLight(r, false);
-    }
     refreshPage();
     startPreview();
     update();
@@ -267,10 +267,21 @@ void CTarvenixKeyboardDevice::readSettings()
         || command_->readSettings(uint16_t(slot * kKeyboardRecordStride), record.data(), record.size()) != ResultOk)
         return;
     currentSlot_ = slot;
-    LightInfoRecord s = lightState();
+    const LightInfoRecord chosen = profile_.GetLightInfo();
+    LightInfoRecord s = chosen;
     takeKeyboardRecord(record.data(), effectCodes_, s, system_);
+    // A static effect where a host-driven one is chosen is the stand-in the receiver was given:
+    // the choice stays, and the link the keyboard is on now gets what it can show.
+    const uint8_t held = s.selectItem;
+    if (hostDrivenRow(chosen.selectItem) && held == kStatic)
+        s.selectItem = chosen.selectItem;
     profile_.SetKeyboardSystem(system_);
     setLightState(s);
+    if (onDevice(s).selectItem != held) {
+        if (command_->receiverMode())
+            trace("接收器下不能由主机驱动灯光，改为常亮");
+        writeSettings(0, 0, 1, 0, 0);
+    }
     if (s.selectItem == kCustomColours && readColourGroups())
         showColorGroup();
     saveProfile();
@@ -285,7 +296,8 @@ int CTarvenixKeyboardDevice::writeSettings(int slot, int firstByte, int, int, in
         settingsPending_ = settingsPending_ || unreachable();
         return 0;
     }
-    const auto record = buildKeyboardRecord(profile_.GetLightInfo(), profile_.GetKeyboardSystem(), effectCodes_, uint8_t(firstByte));
+    const auto record =
+        buildKeyboardRecord(onDevice(profile_.GetLightInfo()), profile_.GetKeyboardSystem(), effectCodes_, uint8_t(firstByte));
     bool ok = command_->beginConfig() == ResultOk;
     if (ok) {
         const int written = command_->writeSettings(uint16_t(slot * kKeyboardRecordStride), record.data(), record.size());
@@ -338,7 +350,7 @@ void CTarvenixKeyboardDevice::refreshPage()
 {
     refreshKeys();
     if (lightEditor_) {
-        lightEditor_->SetLightInfo(profile_.GetLightInfo());
+        lightEditor_->SetLightInfo(onDevice(profile_.GetLightInfo())); // the effect the keyboard shows
         lightEditor_->SetCustomGroup(profile_.GetLightInfo().customGroup);
         lightEditor_->SetAudioLightInfo(profile_.GetAudioLightInfo());
     }
@@ -426,6 +438,7 @@ void CTarvenixKeyboardDevice::onDeviceEvent(uint16_t code, bool)
         command_->setSuspended(true);
     } else if (code == 0x0405) {
         command_->setSuspended(false);
+        retryDeviceFrame();
         onUiThread([this] { writePending(); });
     } else if ((code & 0xF000) == 0x2000) {
         // A key of the board pressed (0x21kk) or let go (0x22kk): the reactive effects answer it.
@@ -493,7 +506,8 @@ int CTarvenixKeyboardDevice::stepPreview(int64_t now)
     case 0:
     case 19: {
         std::lock_guard lock(lightListMutex_);
-        preview_->passCustom(customEffects_, s.speed, now);
+        if (!preview_->passCustom(customEffects_, s.speed, now))
+            return kWaitForever;
         return light::kTickMs * 5;
     }
     case kCustomColours: {
@@ -532,8 +546,10 @@ void CTarvenixKeyboardDevice::paintLights()
             frame.set(b, zoneColor(i));
 }
 
-bool CTarvenixKeyboardDevice::sendDeviceFrame()
+CTarvenixUSBDevice::FrameSent CTarvenixKeyboardDevice::sendDeviceFrame()
 {
+    if (command_->suspended())
+        return FrameSent::Failed; // told again when the keyboard is back
     std::array<uint32_t, kKeys> zones{};
     for (int i = 0; i < kKeys; ++i)
         zones[size_t(i)] = zoneColor(i);
@@ -543,10 +559,14 @@ bool CTarvenixKeyboardDevice::sendDeviceFrame()
         std::lock_guard lock(effectsMutex_); // the LED map is replaced when the keyboard is read
         leds = frameLeds_;
         if (leds == 0)
-            return false; // not read yet: the frame waits for it
+            return FrameSent::Failed; // not read yet: the frame waits for it
         buildHostFrame(zones.data(), maps_.led.data(), kKeys, leds, bytes.data());
     }
-    return command_->writeLightFrame(bytes.data(), 3 * leds) == ResultOk;
+    switch (command_->writeLightFrame(bytes.data(), 3 * leds)) {
+    case ResultOk: return FrameSent::Yes;
+    case ResultFrameDropped: return FrameSent::Later;
+    default: return FrameSent::Failed;
+    }
 }
 
 void CTarvenixKeyboardDevice::setAudioAux(const int32_t* values, int count)
@@ -556,7 +576,7 @@ void CTarvenixKeyboardDevice::setAudioAux(const int32_t* values, int count)
         return;
     auto byte = [](int32_t v) { return uint32_t(std::clamp(v, 0, 255)); };
     hostColour_ = byte(values[0]) << 16 | byte(values[1]) << 8 | byte(values[2]);
-    setLightState(lightState()); // shown (and sent) at once
+    CTarvenixUSBDevice::setLightState(lightState()); // shown (and sent) at once
 }
 
 void CTarvenixKeyboardDevice::setAudioLevels(const int32_t* levels, int count)
@@ -605,8 +625,7 @@ void CTarvenixKeyboardDevice::showColours(const std::vector<KeyColor>& colours)
         std::lock_guard lock(lightListMutex_);
         groupColours_ = colours;
     }
-    setLightState(lightState()); // the preview takes them up at once
-    wakePreview();
+    CTarvenixUSBDevice::setLightState(lightState()); // the preview takes them up at once
 }
 
 void CTarvenixKeyboardDevice::showColorGroup()
@@ -645,7 +664,7 @@ void CTarvenixKeyboardDevice::setColorGroup(int g)
     if (g < 0 || g >= kGroups)
         return;
     profile_.SetColorGroupIndex(g);
-    LightInfoRecord r = lightState();
+    LightInfoRecord r = chosenLight();
     r.customGroup = uint8_t(g);
     commitLight(r, false);
     showColorGroup();

@@ -45,13 +45,18 @@ public:
     void setDocumentPaths() override;
     std::wstring profilePath() const override { return profile_.GetProfilePath(); }
     void saveProfile() override;
+    // The profile keeps the effect chosen; the keyboard (and its picture) may show a stand-in.
     void setLightState(const LightInfoRecord& state) override;
+    LightInfoRecord chosenLight() const override { return profile_.GetLightInfo(); }
+    // What the keyboard is given for the chosen light: through the receiver, which carries no
+    // frames, a host-driven effect is replaced by a static one of the same colour.
+    LightInfoRecord onDevice(const LightInfoRecord& chosen) const;
     void commitAudioLight(const AudioLightRecord& record) override;
     void paintLights() override;
     // On its cable with host light control on, the keyboard shows the frames of the host's
     // effects (audio, host colour) and of the effect shared by all devices.
     bool needsDeviceFrames() const override;
-    bool sendDeviceFrame() override;
+    FrameSent sendDeviceFrame() override;
     // Whether the effect of this row is computed by the host (frames only it can send).
     bool hostDrivenRow(uint8_t row) const { return row < 64 && (hostDrivenRows_ >> row & 1); }
     bool showsMusic() const { return command_->isOpen() && lightState().selectItem == kMusicRow; }

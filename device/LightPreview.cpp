@@ -101,10 +101,12 @@ LightPreview::LightPreview(int zoneCount)
     ring_[0] = 1; // the running light's pulse
 }
 
-void LightPreview::setZone(int index, uint32_t rgba)
+bool LightPreview::setZone(int index, uint32_t rgba)
 {
-    if (index >= 0 && index < zoneCount_ && zones_[index].exchange(rgba, std::memory_order_relaxed) != rgba)
-        changed_.store(true, std::memory_order_relaxed);
+    if (index < 0 || index >= zoneCount_ || zones_[index].exchange(rgba, std::memory_order_relaxed) == rgba)
+        return false;
+    changed_.store(true, std::memory_order_release); // the colours are seen by whoever takes this
+    return true;
 }
 
 uint32_t LightPreview::zone(int index) const
@@ -276,11 +278,11 @@ void LightPreview::stepRandomFlash(const LightInfoRecord& s)
     }
 }
 
-void LightPreview::passCustom(const std::vector<CustomEffectRecord>& frames, uint8_t lightSpeed, int64_t now)
+bool LightPreview::passCustom(const std::vector<CustomEffectRecord>& frames, uint8_t lightSpeed, int64_t now)
 {
     if (frames.empty()) {
         stepOff();
-        return;
+        return false;
     }
     if (frame_ >= frames.size())
         frame_ = 0;
@@ -363,6 +365,7 @@ void LightPreview::passCustom(const std::vector<CustomEffectRecord>& frames, uin
     default:
         break;
     }
+    return true;
 }
 
 void LightPreview::applyZoneList(const std::vector<LedZoneRecord>& list) { zoneList_ = list; }

@@ -56,10 +56,10 @@ public:
 
     int zoneCount() const { return zoneCount_; }
     // Out-of-range indexes are ignored / read as 0.
-    void setZone(int index, uint32_t rgba);
+    bool setZone(int index, uint32_t rgba); // true when the colour changed
     uint32_t zone(int index) const;
     // Whether a zone colour changed since the last call: only a changed picture is painted again.
-    bool takeChanged() { return changed_.exchange(false, std::memory_order_relaxed); }
+    bool takeChanged() { return changed_.exchange(false, std::memory_order_acquire); }
 
     // The effects. `now` is a monotonic time in milliseconds (blinks and custom frames use it).
     void stepStatic(const LightInfoRecord& s);
@@ -75,8 +75,9 @@ public:
     void triggerFlash(); // every zone starts a random flash
     bool flashing() const; // a flash is due or still lit
     void stepRandomFlash(const LightInfoRecord& s);
-    // One pass of the custom sequence (effect 9 and numbers beyond the table).
-    void passCustom(const std::vector<CustomEffectRecord>& frames, uint8_t lightSpeed, int64_t now);
+    // One pass of the custom sequence (effect 9 and numbers beyond the table); false when the
+    // sequence is empty: dark, and nothing moves until it changes.
+    bool passCustom(const std::vector<CustomEffectRecord>& frames, uint8_t lightSpeed, int64_t now);
 
     // A zone light list from the profile: zones with a behaviour of their own.
     void applyZoneList(const std::vector<LedZoneRecord>& list);

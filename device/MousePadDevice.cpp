@@ -263,8 +263,7 @@ bool CTarvenixMousePadDevice::stepEffect(const LightInfoRecord& s, int64_t now)
     case kOff: effectOff(); return false;
     default: {
         std::lock_guard lock(lightListMutex_);
-        preview_->passCustom(customEffects_, s.speed, now);
-        return true;
+        return preview_->passCustom(customEffects_, s.speed, now);
     }
     }
 }

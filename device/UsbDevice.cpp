@@ -324,15 +324,17 @@ LightInfoRecord CTarvenixUSBDevice::lightState() const
 
 void CTarvenixUSBDevice::setZoneColor(int index, uint32_t rgba)
 {
-    preview_->setZone(index, rgba);
-    zonesSet();
+    if (preview_->setZone(index, rgba))
+        zonesSet();
 }
 
 void CTarvenixUSBDevice::fillZones(uint32_t rgba)
 {
+    bool changed = false;
     for (int z = 0; z < lightCount_; ++z)
-        preview_->setZone(z, rgba);
-    zonesSet();
+        changed = preview_->setZone(z, rgba) || changed;
+    if (changed)
+        zonesSet(); // a colour painted again wakes nobody
 }
 
 void CTarvenixUSBDevice::zonesSet()
@@ -404,7 +406,8 @@ int CTarvenixUSBDevice::stepPreview(int64_t now)
         return kWaitForever;
     default: {
         std::lock_guard lock(lightListMutex_);
-        preview_->passCustom(customEffects_, s.speed, now);
+        if (!preview_->passCustom(customEffects_, s.speed, now))
+            return kWaitForever;
         return light::kTickMs * 5; // a pass every counted tick, run five at a time
     }
     }
@@ -426,15 +429,16 @@ void CTarvenixUSBDevice::runPreview(StopEvent& stop)
     bool pictureOwed = false, deviceOwed = false, pictureBefore = false, deviceBefore = false;
     int failures = 0; // device frames not taken in a row: the next try waits longer
     while (!stop.waitFor(wait)) {
+        ++previewPasses_;
         const bool open = command_->isOpen();
         const bool device = open && needsDeviceFrames();
-        const bool picture = open && pictureShown_ && pageInFront_;
+        const bool picture = open && pictureSeen();
         // A consumer that comes (back) gets the current frame, changed or not.
         deviceOwed = device && (deviceOwed || !deviceBefore);
         pictureOwed = picture && (pictureOwed || !pictureBefore);
         deviceBefore = device;
         pictureBefore = picture;
-        if (!device)
+        if (!device || frameRetry_.exchange(false))
             failures = 0;
         if (!device && !picture) {
             wait = kWaitForever;
@@ -485,11 +489,13 @@ void CTarvenixUSBDevice::runPreview(StopEvent& stop)
             // Frames that fail are tried again ever less often (34 ms, 68 ms ... up to a second).
             const auto nextFrameAt = [&] { return lastDeviceFrame + (int64_t(light::kDeviceFrameMs) << failures); };
             if (now >= nextFrameAt()) {
-                lastDeviceFrame = now;
-                if (sendDeviceFrame()) {
+                const FrameSent sent = sendDeviceFrame();
+                // From the attempt's end: a send that waited long does not shorten the pause.
+                lastDeviceFrame = nowMs();
+                if (sent == FrameSent::Yes) {
                     deviceOwed = false;
                     failures = 0;
-                } else {
+                } else if (sent == FrameSent::Failed) {
                     failures = std::min(failures + 1, 6);
                 }
             }
@@ -810,7 +816,8 @@ void CTarvenixUSBDevice::setVisible(bool visible)
     ui::HorizontalLayout::setVisible(visible);
     // Behind another device's page the picture is not seen: the preview sleeps (the window's own
     // hiding is told through setPictureShown).
-    pageInFront_ = visible;
+    if (pageInFront_.exchange(visible) != visible)
+        emit lightUseChanged();
     previewThread_.wake();
 }
 

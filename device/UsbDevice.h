@@ -82,6 +82,10 @@ public:
     // steps only then.
     void setPictureShown(bool shown);
     bool pictureShown() const { return pictureShown_; }
+    // The picture can be seen: the window shown and this device's page in front.
+    bool pictureSeen() const { return pictureShown_ && pageInFront_; }
+    // How often the preview thread has woken: a still light must not keep it busy.
+    uint64_t previewPasses() const { return previewPasses_; }
     void setSyncDriven(bool on)
     {
         if (syncDriven_.exchange(on) != on)
@@ -136,9 +140,16 @@ public:
     // Whether the device's own lights are frames the host sends. The effect then steps on the
     // device's clock whether or not its picture can be seen, and every changed frame goes out.
     virtual bool needsDeviceFrames() const { return false; }
-    // The zone colours to the device as one frame, on the preview thread; false when the device
-    // did not take it (it is sent again).
-    virtual bool sendDeviceFrame() { return true; }
+    // The zone colours to the device as one frame, on the preview thread. A frame not taken is
+    // sent again: at the frame rate when it only met a command, ever later when it failed.
+    enum class FrameSent { Yes, Later, Failed };
+    virtual FrameSent sendDeviceFrame() { return FrameSent::Yes; }
+    // A frame that failed is tried again now (the device is back from a pause, or was read).
+    void retryDeviceFrame()
+    {
+        frameRetry_ = true;
+        previewThread_.wake();
+    }
     virtual void syncFromDevice() {}
     // Sends what changed while the device was out of reach; nothing when nothing is owed.
     virtual void writePending() {}
@@ -308,6 +319,8 @@ protected:
     std::mutex lightListMutex_;
     std::vector<CustomEffectRecord> customEffects_;
     std::atomic<bool> restartEffect_{false};
+    std::atomic<bool> frameRetry_{false};
+    std::atomic<uint64_t> previewPasses_{0};
 
     std::map<int, int> deviceKeyIndex_;
     std::array<uint8_t, 34> info_{};

@@ -140,7 +140,8 @@ int CommandChannel::streamChunk(const uint8_t* req, uint8_t* ans)
 {
     std::lock_guard io(ioLock_);
     if (!receiverMode_) {
-        const uint32_t timeout = cableTimeout_.load();
+        // A frame waits no longer than a short while: the next one is on its way anyway.
+        const uint32_t timeout = std::min(kStreamTimeoutMs, cableTimeout_.load());
         if (!cable_.write(req, kReportSize, nullptr, timeout))
             return ResultWriteFailed;
         return readAnswer(cable_, req, ans, timeout);
@@ -206,6 +207,7 @@ int CommandChannel::transfer(uint8_t code, uint32_t address, uint8_t* data, size
     req[3] = code;
     uint8_t ans[kReportSize];
     size_t offset = 0;
+    bool dropped = false;
     do {
         const size_t size = std::min(chunk, n - offset);
         const uint32_t at = address + uint32_t(offset);
@@ -218,8 +220,11 @@ int CommandChannel::transfer(uint8_t code, uint32_t address, uint8_t* data, size
         const uint16_t sum = reportChecksum(req);
         req[1] = static_cast<uint8_t>(sum);
         req[2] = static_cast<uint8_t>(sum >> 8);
-        if (stream && busy_) {
-            trace("放弃灯光数据"); // a command exchange runs; this frame is dropped
+        if (stream && (busy_ || configOpen_ || suspended_)) {
+            // A command exchange or a configuration runs, or the device paused: the frame is
+            // dropped (not sent between a configuration's start and end) and told as such.
+            trace("放弃灯光数据");
+            dropped = true;
         } else {
             const int r = framed(req, ans, lock, stream);
             if (r != ResultOk)
@@ -229,15 +234,24 @@ int CommandChannel::transfer(uint8_t code, uint32_t address, uint8_t* data, size
         }
         offset += size;
     } while (offset < n);
-    return ResultOk;
+    return dropped ? ResultFrameDropped : ResultOk;
 }
 
-int CommandChannel::beginConfig() { return transfer(0x01, 0, nullptr, 0, Dir::None, kMaxPayload, Lock::Command, false); }
+int CommandChannel::beginConfig()
+{
+    configOpen_ = true;
+    const int r = transfer(0x01, 0, nullptr, 0, Dir::None, kMaxPayload, Lock::Command, false);
+    if (r != ResultOk)
+        configOpen_ = false; // callers end only a configuration that was opened
+    return r;
+}
 
 int CommandChannel::endConfig()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return transfer(0x02, 0, nullptr, 0, Dir::None, kMaxPayload, Lock::Command, false);
+    const int r = transfer(0x02, 0, nullptr, 0, Dir::None, kMaxPayload, Lock::Command, false);
+    configOpen_ = false;
+    return r;
 }
 
 int CommandChannel::readDeviceInfo(uint8_t* info34)

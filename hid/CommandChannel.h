@@ -21,6 +21,7 @@ enum CommandResult : int {
     ResultStatusFF = -102,
     ResultStatusFE = -103,
     ResultBadProfile = -201,   // key block write for a profile other than 0
+    ResultFrameDropped = -301, // a light frame (or part of it) not sent: a command or configuration ran
 };
 
 constexpr size_t kReportSize = 64;
@@ -103,6 +104,7 @@ private:
 
     std::atomic<size_t> blockSize_{512};
     std::atomic<bool> busy_{false};
+    std::atomic<bool> configOpen_{false}; // between a configuration's start (0x01) and its end (0x02)
     std::atomic<bool> isOpen_{false};
     std::atomic<bool> receiverMode_{false};
     std::atomic<size_t> chunkSize_{24};

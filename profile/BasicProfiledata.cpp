@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace q9 {
 
@@ -155,9 +156,14 @@ constexpr RecordField<AudioLightRecord> kAudioLightFields[] = {
 
 LightInfoRecord CBasicProfiledata::GetLightInfo()
 {
+    lightInfo_ = std::as_const(*this).GetLightInfo();
+    return lightInfo_;
+}
+
+LightInfoRecord CBasicProfiledata::GetLightInfo() const
+{
     LightInfoRecord r;
     ReadRecord<LightInfoRecord>(Member(deviceSection_, "LightInfo"), r, kLightInfoFields);
-    lightInfo_ = r;
     return r;
 }
 

@@ -46,6 +46,7 @@ public:
     void SetScratchKeyList(const std::vector<KeyEntry>& list);
 
     LightInfoRecord GetLightInfo();
+    LightInfoRecord GetLightInfo() const; // the same, read without keeping it
     void SetLightInfo(const LightInfoRecord& record);
     AudioLightRecord GetAudioLightInfo();
     void SetAudioLightInfo(const AudioLightRecord& record);

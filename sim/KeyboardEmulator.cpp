@@ -145,6 +145,8 @@ uint8_t KeyboardEmulator::execute(uint8_t code, uint16_t address, uint8_t length
     case 0x0B:
         return writeTo(colours_, address, length, payload);
     case 0x12: {
+        if (transaction_)
+            ++chunksInTransaction_;
         const uint8_t r = writeTo(frame_, address, length, payload);
         if (r == kOk && size_t(address) + length == frame_.size()) {
             lastFrame_ = frame_;
@@ -219,6 +221,12 @@ int KeyboardEmulator::lightFrames() const
 {
     std::lock_guard lock(mutex_);
     return frames_;
+}
+
+int KeyboardEmulator::frameChunksInTransaction() const
+{
+    std::lock_guard lock(mutex_);
+    return chunksInTransaction_;
 }
 
 bool KeyboardEmulator::hostLightControl() const

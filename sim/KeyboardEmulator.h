@@ -43,6 +43,8 @@ public:
     // The last whole frame of the host light stream (3 bytes per LED) and how many came.
     std::vector<uint8_t> lastLightFrame() const;
     int lightFrames() const;
+    // Frame chunks that came between a configuration's start (0x01) and its end (0x02).
+    int frameChunksInTransaction() const;
     bool hostLightControl() const;
     bool inTransaction() const;
     void setBattery(uint8_t percent, uint8_t chargeState);
@@ -68,6 +70,7 @@ private:
     std::vector<uint8_t> macro_;
     std::vector<uint8_t> frame_, lastFrame_;
     int frames_ = 0;
+    int chunksInTransaction_ = 0;
     bool hostLight_ = false;
     bool transaction_ = false;
     uint8_t battery_ = 70;

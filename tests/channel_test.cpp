@@ -339,12 +339,21 @@ TEST(ChannelStream, FramesAreDroppedWhileACommandRuns)
     clearCapturedTraces();
     setTraceCapture(true);
     std::vector<uint8_t> frame(100, 0x7F);
-    EXPECT_EQ(channel.writeLightFrame(frame.data(), frame.size()), ResultOk);
+    EXPECT_EQ(channel.writeLightFrame(frame.data(), frame.size()), ResultFrameDropped) << "told, so that it is sent again";
     setTraceCapture(false);
     command.join();
     EXPECT_TRUE(sim.mouse->receivedCommands(0x12).empty());
     const auto lines = capturedTraces();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "放弃灯光数据"), 2);
+
+    // Nor between a configuration's start and its end; after it, the frame is sent.
+    sim.mouse->setLatency(milliseconds(0));
+    ASSERT_EQ(channel.beginConfig(), ResultOk);
+    EXPECT_EQ(channel.writeLightFrame(frame.data(), frame.size()), ResultFrameDropped);
+    ASSERT_EQ(channel.endConfig(), ResultOk);
+    EXPECT_TRUE(sim.mouse->receivedCommands(0x12).empty());
+    EXPECT_NE(channel.writeLightFrame(frame.data(), frame.size()), ResultFrameDropped); // the mouse refuses it
+    EXPECT_FALSE(sim.mouse->receivedCommands(0x12).empty());
 }
 
 TEST(ChannelStream, ReceiverStreamNeedsItsPaths)

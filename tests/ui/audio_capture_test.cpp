@@ -269,10 +269,18 @@ TEST_F(AudioCapture, TheCompanionRecordsOnlyWhileAKeyboardShowsTheMusic)
     qputenv("Q9ZEN_RUNTIME_DIR", runtime.path().toUtf8());
     FakeCompanion fake;
     ASSERT_TRUE(fake.up());
-    start("keyboard");
+    start("keyboard,mouse");
     CTarvenixUSBDevice* kb = readKeyboard();
     ASSERT_NE(kb, nullptr);
     ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 2; }, 3000));
+    const auto showPageOf = [&](CTarvenixUSBDevice* d) {
+        const auto all = wnd->tabs();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i]->device() == d)
+                wnd->ShowTab(int(i), true, true);
+        return wnd->currentDevice() == d;
+    };
+    ASSERT_TRUE(showPageOf(kb));
     auto last = [&] { return fake.commands().back(); };
     auto asked = [&](uint64_t code) { return waitFor([&] { return last() == code; }, 2000); };
     cmd("click deng_Op_tab");
@@ -290,6 +298,10 @@ TEST_F(AudioCapture, TheCompanionRecordsOnlyWhileAKeyboardShowsTheMusic)
     EXPECT_TRUE(asked(kAudioStop));
     wnd->reveal();
     EXPECT_TRUE(asked(kAudioStart)) << "the picture shows it again";
+    ASSERT_TRUE(showPageOf(wnd->mice().front()));
+    EXPECT_TRUE(asked(kAudioStop)) << "the mouse's page in front hides the keyboard's picture";
+    ASSERT_TRUE(showPageOf(kb));
+    EXPECT_TRUE(asked(kAudioStart));
     cmd("item light_combo_modeSelect 4");
     EXPECT_TRUE(asked(kAudioStop));
     cmd("item light_combo_modeSelect 29");

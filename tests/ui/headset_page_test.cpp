@@ -237,12 +237,21 @@ TEST_P(HeadsetOutOfSight, TheHeadsetsLightsGoOnWithTheEffectAndThePictureRests)
     cmd("colour deng_Color_Pallet 0x405060");
     EXPECT_TRUE(waitFor([&] { return (h->zoneColor(0) >> 8) == 0x405060u && headsetShowsZones(); }, 3000))
         << "the lost reports were sent again";
-    // Then nothing more while nothing changes.
-    EXPECT_TRUE(waitFor([&] {
-        const size_t n = hs->received().size();
-        QTest::qWait(300);
-        return hs->received().size() == n;
-    }, 5000));
+    // Then nothing more while nothing changes, and the preview thread sleeps.
+    const auto still = [&] {
+        return waitFor([&] {
+            const size_t n = hs->received().size();
+            const uint64_t passes = h->previewPasses();
+            QTest::qWait(300);
+            return hs->received().size() == n && h->previewPasses() <= passes + 1;
+        }, 5000);
+    };
+    EXPECT_TRUE(still()) << "static";
+    // A custom sequence with no steps is dark and still as well.
+    LightInfoRecord custom = h->lightState();
+    custom.selectItem = 5;
+    h->commitLight(custom, false);
+    EXPECT_TRUE(still()) << "an empty custom sequence";
     h->setHostLightControl(false);
 }
 

@@ -1,6 +1,7 @@
 // The keyboard as a user meets it: it shows up with the mouse, its keys are found on the device
 // with their LEDs, its lighting and typing options reach its settings record, and through the
 // receiver with the keyboard off nothing but link queries is sent.
+#include "app/SyncLight.h"
 #include "controls/KeyControls.h"
 #include "device/KeyboardDevice.h"
 #include "device/KeyboardLayout.h"
@@ -241,8 +242,21 @@ INSTANTIATE_TEST_SUITE_P(Effects, KeyboardOutOfSight, testing::Values(HostDriven
 // The host's frames go over the cable only. Through the receiver its effects are not offered, and
 // a keyboard showing one when its cable is pulled is given an effect of its own, kept in the
 // profile and written. Host light control is told again on the cable.
-TEST_F(KeyboardPage, ThroughTheReceiverTheHostsEffectsAreNotOfferedAndAKeyboardShowingOneGetsItsOwn)
+// Through the receiver (no frames) the keyboard shows a static stand-in; the profile keeps the
+// host's effect the user chose, whichever way the keyboard reached the receiver, and the cable
+// brings it back.
+struct ToTheReceiver {
+    const char* name;
+    const char* how; // "cable pulled", "profile switch", "brightness"
+};
+
+void PrintTo(const ToTheReceiver& w, std::ostream* os) { *os << w.name; }
+
+class HostEffectThroughTheReceiver : public KeyboardPage, public testing::WithParamInterface<ToTheReceiver> {};
+
+TEST_P(HostEffectThroughTheReceiver, TheKeyboardShowsAStandInAndTheChoiceIsKeptForTheCable)
 {
+    const std::string how = GetParam().how;
     startWith("keyboard,keyboard-receiver");
     showKeyboard();
     cmd("click deng_Op_tab");
@@ -250,30 +264,58 @@ TEST_F(KeyboardPage, ThroughTheReceiverTheHostsEffectsAreNotOfferedAndAKeyboardS
     ASSERT_NE(effects, nullptr);
     ASSERT_FALSE(kb->commandChannel().receiverMode());
     EXPECT_TRUE(effects->itemVisible(29)) << "the music is offered on the cable (the host colour is not in the list)";
-    cmd("item light_combo_modeSelect 29");
-    ASSERT_EQ(kb->lightState().selectItem, 29);
-
-    board->unplugCable();
-    ASSERT_TRUE(waitFor([&] { return kb->commandChannel().isOpen() && kb->commandChannel().receiverMode(); }, 3000));
     const uint8_t staticCode = uint8_t(kb->effectCodes()[6]);
-    ASSERT_TRUE(waitFor([&] { return kb->lightState().selectItem == 6 && record()[1] == staticCode; }, 4000))
+    if (how == "profile switch") {
+        // The first profile holds the music; a second one, with the factory's effect, is in
+        // front when the cable is pulled, and the first is chosen through the receiver.
+        cmd("item light_combo_modeSelect 29");
+        CDeviceProfileUI bar = kb->profileBar();
+        ASSERT_FALSE(bar.AddProfile());
+        cmd("item device_profile_combo 1");
+        ASSERT_TRUE(waitFor([&] { return !kb->hostDrivenRow(kb->chosenLight().selectItem); }, 3000));
+        board->unplugCable();
+        ASSERT_TRUE(waitFor([&] { return kb->commandChannel().isOpen() && kb->commandChannel().receiverMode(); }, 3000));
+        cmd("item device_profile_combo 0");
+    } else {
+        cmd("item light_combo_modeSelect 29");
+        ASSERT_EQ(kb->lightState().selectItem, 29);
+        board->unplugCable();
+        ASSERT_TRUE(waitFor([&] { return kb->commandChannel().isOpen() && kb->commandChannel().receiverMode(); }, 3000));
+    }
+    ASSERT_TRUE(waitFor([&] { return kb->chosenLight().selectItem == 29 && kb->lightState().selectItem == 6 && record()[1] == staticCode; }, 4000))
         << "the keyboard shows an effect of its own; record byte 1 is " << int(record()[1]);
+    if (how == "brightness") {
+        cmd("value deng_light_slider 1");
+        ASSERT_TRUE(waitFor([&] { return record()[2] == 1; }, 3000));
+        EXPECT_EQ(record()[1], staticCode) << "a change through the receiver keeps the stand-in on the keyboard";
+    }
     EXPECT_FALSE(effects->itemVisible(29));
     EXPECT_FALSE(effects->itemVisible(30));
     EXPECT_TRUE(effects->itemVisible(6));
-    EXPECT_EQ(effects->curSel(), 6);
+    EXPECT_EQ(effects->curSel(), 6) << "the list shows what the keyboard shows";
     EXPECT_FALSE(runner->run(QStringLiteral("item light_combo_modeSelect 29"))) << "not offered, not taken";
-    EXPECT_EQ(kb->lightState().selectItem, 6);
+    EXPECT_FALSE(kb->showsMusic());
     CKeyboardProfiledata doc;
     doc.LoadDeviceSection(kb->profilePath());
-    EXPECT_EQ(doc.GetLightInfo().selectItem, 6);
+    EXPECT_EQ(doc.GetLightInfo().selectItem, 29) << "the profile keeps the choice";
 
     const size_t told = board->receivedCommands(0x1C).size();
     board->plugCable();
     ASSERT_TRUE(waitFor([&] { return kb->commandChannel().isOpen() && !kb->commandChannel().receiverMode(); }, 3000));
-    EXPECT_TRUE(effects->itemVisible(29)) << "offered again on the cable";
+    EXPECT_TRUE(waitFor([&] { return effects->itemVisible(29) && effects->curSel() == 29; }, 3000)) << "offered and shown again on the cable";
+    EXPECT_TRUE(waitFor([&] { return record()[1] == 0xFE && kb->lightState().selectItem == 29; }, 4000))
+        << "the host drives the lights again; record byte 1 is " << int(record()[1]);
     EXPECT_TRUE(waitFor([&] { return board->receivedCommands(0x1C).size() > told; }, 3000)) << "host light control told on the cable";
+    const int frames = board->lightFrames();
+    EXPECT_TRUE(waitFor([&] { return board->lightFrames() > frames; }, 4000)) << "the keyboard is given the frame again";
+    doc.LoadDeviceSection(kb->profilePath());
+    EXPECT_EQ(doc.GetLightInfo().selectItem, 29);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, HostEffectThroughTheReceiver,
+                         testing::Values(ToTheReceiver{"CablePulled", "cable pulled"}, ToTheReceiver{"ProfileSwitch", "profile switch"},
+                                         ToTheReceiver{"BrightnessChanged", "brightness"}),
+                         [](const testing::TestParamInfo<ToTheReceiver>& i) { return std::string(i.param.name); });
 
 TEST_F(KeyboardPage, CustomColoursArePaintedPerKeyAndKeptAsTheGroupOnTheKeyboard)
 {
@@ -350,6 +392,41 @@ TEST_F(KeyboardPage, TheHostColourIsStreamedAsWholeFramesOnTheCableOnly)
     kb->setAudioAux(other, 3);
     QTest::qWait(300);
     EXPECT_EQ(board->lightFrames(), sent);
+}
+
+// The preview thread streams frames while the window's own commands run: a frame never lands
+// inside a configuration, and one that met a command or a pause is sent again, so the keyboard
+// ends on the last colour whatever came between.
+TEST_F(KeyboardPage, HostFramesStayOutOfConfigurationsAndTheLastOneArrives)
+{
+    startWith("keyboard");
+    showKeyboard();
+    cmd("click deng_Op_tab");
+    commitEffect(30);
+    board->setLatency(std::chrono::microseconds(300));
+    const auto lit = [&](uint8_t red, uint8_t level) {
+        const auto frame = board->lastLightFrame();
+        const size_t at = 3 * size_t(kb->ledOf()[64]);
+        return frame.size() > at && frame[at] == red * level / 256;
+    };
+    for (int i = 0; i < 12; ++i) {
+        const int32_t colour[3] = {100 + 10 * i, 20, 30};
+        kb->setAudioAux(colour, 3); // a new frame on the preview thread ...
+        cmd(QStringLiteral("value deng_light_slider %1").arg(i % 4)); // ... while the record is written
+    }
+    cmd("value deng_light_slider 4");
+    ASSERT_TRUE(waitFor([&] { return lit(210, 255); }, 5000)) << "the keyboard shows the last colour";
+    EXPECT_EQ(board->frameChunksInTransaction(), 0);
+
+    // Paused by the keyboard: the frame of a change made meanwhile goes out when it is back.
+    ASSERT_TRUE(board->sendEvent(0x0404));
+    ASSERT_TRUE(waitFor([&] { return kb->commandChannel().suspended(); }, 2000));
+    const int32_t paused[3] = {40, 20, 30};
+    kb->setAudioAux(paused, 3);
+    QTest::qWait(100);
+    EXPECT_FALSE(lit(40, 255)) << "nothing reaches a paused keyboard";
+    ASSERT_TRUE(board->sendEvent(0x0405));
+    EXPECT_TRUE(waitFor([&] { return lit(40, 255); }, 3000)) << "the frame owed goes out when the keyboard is back";
 }
 
 TEST_F(KeyboardPage, AKeyPressedOnTheKeyboardFlashesOnThePicture)
@@ -442,6 +519,31 @@ TEST_F(KeyboardPage, WithTheMouseTwoTabsAndOneEffectForBoth)
     const int frames = board->lightFrames();
     QTest::qWait(400);
     EXPECT_EQ(board->lightFrames(), frames);
+}
+
+// A steady shared colour is painted once: with the window hidden the keyboard keeps it (its lights
+// are frames) and neither device's preview thread is woken again for the same colour.
+TEST_F(KeyboardPage, ASteadySharedColourIsPaintedOnceAndWakesNobodyWhileHidden)
+{
+    startWith("mouse,keyboard");
+    ASSERT_TRUE(synced());
+    showKeyboard();
+    cmd("click deng_Op_tab");
+    cmd("item light_combo_modeSelect 6");
+    cmd("colour deng_Color_Pallet 0x00FF80");
+    cmd("click deng_same_mode");
+    CTarvenixMouseDevice* m = wnd->mice()[0];
+    ASSERT_TRUE(kb->syncDriven() && m->syncDriven());
+    cmd("click closebtn");
+    ASSERT_TRUE(waitFor([&] { return !wnd->pictureShown(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return board->lightFrames() > 0 && board->lastLightFrame()[3 * kb->ledOf()[64] + 1] == 0xFF * 255 / 256; }, 3000));
+    EXPECT_TRUE(waitFor([&] {
+        const int frames = board->lightFrames();
+        const uint64_t kbPasses = kb->previewPasses(), mousePasses = m->previewPasses();
+        QTest::qWait(400);
+        return board->lightFrames() == frames && kb->previewPasses() <= kbPasses + 1 && m->previewPasses() <= mousePasses + 1;
+    }, 5000)) << "keyboard passes " << kb->previewPasses() << ", mouse passes " << m->previewPasses();
+    EXPECT_FALSE(wnd->syncLighting().running()) << "the shared effect's clock rests";
 }
 
 } // namespace
