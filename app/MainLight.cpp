@@ -152,7 +152,10 @@ void CMainWnd::sameMode()
     auto t = target(*this);
     if (!t)
         return;
-    const LightInfoRecord r = t->device->chosenLight();
+    // What the editor shows (a device may show a stand-in for the effect its profile keeps).
+    LightInfoRecord r = t->device->chosenLight();
+    if (t->editor->GetMode() >= 0)
+        r.selectItem = uint8_t(t->editor->GetMode());
     const int common = editors::commonEffect(t->editor->lightKind(), r.selectItem);
     if (common < 0)
         return;

@@ -736,8 +736,10 @@ void CMainWnd::setLightControl(bool on, bool broadcast)
         if (auto* o = qobject_cast<ui::Option*>(c); o && !broadcast)
             o->selected(on, false);
     }
-    for (auto* d : allDevices())
+    for (auto* d : allDevices()) {
         d->setHostLightControl(on);
+        d->lightControlChosen();
+    }
 }
 
 // The page and the document follow the picked profile at once, so that a change made before the

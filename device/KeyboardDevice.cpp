@@ -154,8 +154,7 @@ int CTarvenixKeyboardDevice::applyProfileLight()
         effects_.setAudioLight(profile_.GetAudioLightInfo());
     }
     profile_.LoadLightConfig(profile_.GetLightConfigPath());
-    std::lock_guard lock(lightListMutex_);
-    customEffects_ = profile_.GetCustomEffects();
+    setCustomEffects(profile_.GetCustomEffects());
     return 1;
 }
 
@@ -168,7 +167,7 @@ void CTarvenixKeyboardDevice::setLightState(const LightInfoRecord& state)
 LightInfoRecord CTarvenixKeyboardDevice::onDevice(const LightInfoRecord& chosen) const
 {
     LightInfoRecord r = chosen;
-    if (command_->receiverMode() && hostDrivenRow(chosen.selectItem))
+    if (!canStream() && hostDrivenRow(chosen.selectItem))
         r.selectItem = kStatic;
     return r;
 }
@@ -229,6 +228,11 @@ void CTarvenixKeyboardDevice::syncFromDevice()
     if (up)
         writePending();
     readSettings();
+    // Not read (the receiver's link is down): the keyboard may still hold the host's effect it
+    // cannot show here; the stand-in goes out once the link is up.
+    const LightInfoRecord chosen = profile_.GetLightInfo();
+    if (!up && onDevice(chosen).selectItem != chosen.selectItem)
+        settingsPending_ = true;
     if (up)
         tellHostLightControl();
     offerEffects();
@@ -237,12 +241,24 @@ void CTarvenixKeyboardDevice::syncFromDevice()
     update();
 }
 
+void CTarvenixKeyboardDevice::lightControlChosen()
+{
+    // The host's effects need host light control: without it they are not offered, and a keyboard
+    // showing one is given its stand-in (and the effect again when it is switched back on).
+    offerEffects();
+    if (!hostDrivenRow(chosenLight().selectItem))
+        return;
+    applyProfileLight();
+    refreshPage();
+    writeSettings(0, 0, 1, 0, 0);
+}
+
 void CTarvenixKeyboardDevice::offerEffects()
 {
     if (!lightEditor_)
         return;
     std::vector<uint8_t> visible = effectVisible_;
-    if (command_->receiverMode())
+    if (!canStream())
         for (size_t row = 0; row < visible.size(); ++row)
             if (hostDrivenRow(uint8_t(row)))
                 visible[row] = 0;
@@ -270,10 +286,11 @@ void CTarvenixKeyboardDevice::readSettings()
     const LightInfoRecord chosen = profile_.GetLightInfo();
     LightInfoRecord s = chosen;
     takeKeyboardRecord(record.data(), effectCodes_, s, system_);
-    // A static effect where a host-driven one is chosen is the stand-in the receiver was given:
-    // the choice stays, and the link the keyboard is on now gets what it can show.
+    // A static effect where a host-driven one is chosen is the stand-in when the keyboard cannot
+    // show the host's frames, or when this program wrote one: the choice stays, and the keyboard
+    // gets what it can show now. Otherwise the keyboard's own static is taken.
     const uint8_t held = s.selectItem;
-    if (hostDrivenRow(chosen.selectItem) && held == kStatic)
+    if (hostDrivenRow(chosen.selectItem) && held == kStatic && (standInWritten_ || !canStream()))
         s.selectItem = chosen.selectItem;
     profile_.SetKeyboardSystem(system_);
     setLightState(s);
@@ -296,13 +313,16 @@ int CTarvenixKeyboardDevice::writeSettings(int slot, int firstByte, int, int, in
         settingsPending_ = settingsPending_ || unreachable();
         return 0;
     }
-    const auto record =
-        buildKeyboardRecord(onDevice(profile_.GetLightInfo()), profile_.GetKeyboardSystem(), effectCodes_, uint8_t(firstByte));
+    const LightInfoRecord chosen = profile_.GetLightInfo();
+    const LightInfoRecord shown = onDevice(chosen);
+    const auto record = buildKeyboardRecord(shown, profile_.GetKeyboardSystem(), effectCodes_, uint8_t(firstByte));
     bool ok = command_->beginConfig() == ResultOk;
     if (ok) {
         const int written = command_->writeSettings(uint16_t(slot * kKeyboardRecordStride), record.data(), record.size());
         ok = command_->endConfig() == ResultOk && written == ResultOk;
     }
+    if (ok)
+        standInWritten_ = shown.selectItem != chosen.selectItem;
     settingsPending_ = !ok;
     writeDone(ok);
     return ok ? 1 : 0;

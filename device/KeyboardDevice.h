@@ -51,6 +51,9 @@ public:
     // What the keyboard is given for the chosen light: through the receiver, which carries no
     // frames, a host-driven effect is replaced by a static one of the same colour.
     LightInfoRecord onDevice(const LightInfoRecord& chosen) const;
+    // The host's frames reach the keyboard: on its cable, with host light control on.
+    bool canStream() const { return !command_->receiverMode() && hostLightControl(); }
+    void lightControlChosen() override;
     void commitAudioLight(const AudioLightRecord& record) override;
     void paintLights() override;
     // On its cable with host light control on, the keyboard shows the frames of the host's
@@ -136,6 +139,7 @@ private:
     int currentSlot_ = 0;
     uint8_t selectedGroup_ = 0; // byte 17 of the record, from event 0x11xy
     bool settingsPending_ = false;
+    bool standInWritten_ = false; // the last record written holds a stand-in for the host's effect
     bool writeFailureTold_ = false;
     std::vector<std::wstring> effectNames_, areaLightNames_, customLightNames_;
     std::vector<uint8_t> effectVisible_;

@@ -218,8 +218,7 @@ int CTarvenixMouseDevice::applyProfileLight()
     CTarvenixUSBDevice::setLightState(profile_.GetLightInfo());
     preview_->applyZoneList(profile_.GetLightList());
     profile_.LoadLightConfig(profile_.GetLightConfigPath());
-    std::lock_guard lock(lightListMutex_);
-    customEffects_ = profile_.GetCustomEffects();
+    setCustomEffects(profile_.GetCustomEffects());
     return 1;
 }
 

@@ -133,8 +133,7 @@ int CTarvenixMousePadDevice::applyProfileLight()
         effects_.setZoneList(profile_.GetLightList());
     }
     profile_.LoadLightConfig(profile_.GetLightConfigPath());
-    std::lock_guard lock(lightListMutex_);
-    customEffects_ = profile_.GetCustomEffects();
+    setCustomEffects(profile_.GetCustomEffects());
     return 1;
 }
 

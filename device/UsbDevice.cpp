@@ -311,6 +311,15 @@ void CTarvenixUSBDevice::commitLight(const LightInfoRecord& record, bool syncDri
 
 void CTarvenixUSBDevice::commitAudioLight(const AudioLightRecord&) {}
 
+void CTarvenixUSBDevice::setCustomEffects(std::vector<CustomEffectRecord> list)
+{
+    {
+        std::lock_guard lock(lightListMutex_);
+        customEffects_ = std::move(list);
+    }
+    previewThread_.wake();
+}
+
 LightInfoRecord CTarvenixUSBDevice::lightState() const
 {
     uint8_t bytes[16] = {};
@@ -438,7 +447,11 @@ void CTarvenixUSBDevice::runPreview(StopEvent& stop)
         pictureOwed = picture && (pictureOwed || !pictureBefore);
         deviceBefore = device;
         pictureBefore = picture;
-        if (!device || frameRetry_.exchange(false))
+        if (frameRetry_.exchange(false)) {
+            failures = 0;
+            deviceOwed = device; // the device may have lost what it showed
+        }
+        if (!device)
             failures = 0;
         if (!device && !picture) {
             wait = kWaitForever;

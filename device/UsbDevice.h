@@ -74,6 +74,8 @@ public:
     std::wstring typeName() const { return typeName_; }
 
     void setHostLightControl(bool on);
+    // The user switched host light control (not the system's sleep): what depends on it follows.
+    virtual void lightControlChosen() {}
     bool hostLightControl() const { return hostLightControl_; }
     void setHoverFlag(bool on) { hover_ = on; }
     void setWindowHidden(bool hidden);
@@ -238,6 +240,9 @@ public:
     bool readerRunning(bool receiver) const { return (receiver ? receiverReader_ : cableReader_).running(); }
     // Wakes the preview thread so it sees a changed state at once.
     void wakePreview() { previewThread_.wake(); }
+    // The custom sequence the effect steps through; the preview takes it up at once (a sequence
+    // that was empty left it asleep).
+    void setCustomEffects(std::vector<CustomEffectRecord> list);
 
     const std::vector<controls::CDeviceKeyButtonUI*>& keyButtons() const { return keyButtons_; }
     const std::vector<controls::CDeviceKeyButtonUI*>& lightButtons() const { return lightButtons_; }

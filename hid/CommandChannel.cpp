@@ -138,7 +138,16 @@ int CommandChannel::exchange(const uint8_t* request, size_t length, uint8_t* ans
 
 int CommandChannel::streamChunk(const uint8_t* req, uint8_t* ans)
 {
+    const auto dropped = [] {
+        trace("放弃灯光数据");
+        return ResultFrameDropped;
+    };
+    if (busy_)
+        return dropped(); // a command exchange runs: the frame does not wait for it
     std::lock_guard io(ioLock_);
+    // Again under the lock a configuration's start takes too: a frame never lands inside one.
+    if (busy_ || configOpen_ || suspended_)
+        return dropped();
     if (!receiverMode_) {
         // A frame waits no longer than a short while: the next one is on its way anyway.
         const uint32_t timeout = std::min(kStreamTimeoutMs, cableTimeout_.load());
@@ -160,8 +169,6 @@ int CommandChannel::streamChunk(const uint8_t* req, uint8_t* ans)
 
 int CommandChannel::streamExchange(const uint8_t* request, size_t length, uint8_t* answer, size_t answerLength)
 {
-    if (suspended_)
-        return ResultOk;
     if (!isOpen_ || !request)
         return ResultNoAnswer;
     uint8_t req[kReportSize] = {};
@@ -207,7 +214,6 @@ int CommandChannel::transfer(uint8_t code, uint32_t address, uint8_t* data, size
     req[3] = code;
     uint8_t ans[kReportSize];
     size_t offset = 0;
-    bool dropped = false;
     do {
         const size_t size = std::min(chunk, n - offset);
         const uint32_t at = address + uint32_t(offset);
@@ -220,26 +226,24 @@ int CommandChannel::transfer(uint8_t code, uint32_t address, uint8_t* data, size
         const uint16_t sum = reportChecksum(req);
         req[1] = static_cast<uint8_t>(sum);
         req[2] = static_cast<uint8_t>(sum >> 8);
-        if (stream && (busy_ || configOpen_ || suspended_)) {
-            // A command exchange or a configuration runs, or the device paused: the frame is
-            // dropped (not sent between a configuration's start and end) and told as such.
-            trace("放弃灯光数据");
-            dropped = true;
-        } else {
-            const int r = framed(req, ans, lock, stream);
-            if (r != ResultOk)
-                return r;
-            if (dir == Dir::Read && size)
-                std::memcpy(data + offset, ans + 8, size);
-        }
+        // A light frame that meets a command exchange, a configuration or a paused device ends
+        // there (ResultFrameDropped): it is sent again whole.
+        const int r = framed(req, ans, lock, stream);
+        if (r != ResultOk)
+            return r;
+        if (dir == Dir::Read && size)
+            std::memcpy(data + offset, ans + 8, size);
         offset += size;
     } while (offset < n);
-    return dropped ? ResultFrameDropped : ResultOk;
+    return ResultOk;
 }
 
 int CommandChannel::beginConfig()
 {
-    configOpen_ = true;
+    {
+        std::lock_guard io(ioLock_); // after a frame chunk on its way, before the next one
+        configOpen_ = true;
+    }
     const int r = transfer(0x01, 0, nullptr, 0, Dir::None, kMaxPayload, Lock::Command, false);
     if (r != ResultOk)
         configOpen_ = false; // callers end only a configuration that was opened

@@ -190,6 +190,12 @@ std::vector<uint8_t> KeyboardEmulator::settingsMemory() const
     return settings_;
 }
 
+void KeyboardEmulator::setSettingsMemory(const std::vector<uint8_t>& memory)
+{
+    std::lock_guard lock(mutex_);
+    std::copy_n(memory.begin(), std::min(memory.size(), settings_.size()), settings_.begin());
+}
+
 std::vector<uint8_t> KeyboardEmulator::keyBlock(int profile) const
 {
     std::lock_guard lock(mutex_);

@@ -37,6 +37,8 @@ public:
     // Device memory, for tests.
     std::array<uint8_t, 34> deviceInfo() const;
     std::vector<uint8_t> settingsMemory() const;
+    // The settings as the keyboard's own keys leave them.
+    void setSettingsMemory(const std::vector<uint8_t>& memory);
     std::vector<uint8_t> keyBlock(int profile) const;
     std::vector<uint8_t> colourPage(int page) const; // 3 bytes per LED
     std::vector<uint8_t> macroMemory() const;

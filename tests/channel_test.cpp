@@ -344,7 +344,7 @@ TEST(ChannelStream, FramesAreDroppedWhileACommandRuns)
     command.join();
     EXPECT_TRUE(sim.mouse->receivedCommands(0x12).empty());
     const auto lines = capturedTraces();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "放弃灯光数据"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "放弃灯光数据"), 1) << "the frame ends at its first chunk";
 
     // Nor between a configuration's start and its end; after it, the frame is sent.
     sim.mouse->setLatency(milliseconds(0));

@@ -261,8 +261,9 @@ TEST_F(AudioCapture, GreetingStylesAndTheMusicWindow)
     EXPECT_EQ(fake.commands(), (std::vector<uint64_t>{2, 4, 5}));
 }
 
-// The companion records only while a keyboard shows the music effect to someone: on its own lights
-// (host light control on its cable, the window hidden or not) or on the picture.
+// The companion records only while a keyboard shows the music effect: on its cable with host light
+// control on (the window hidden, or another device's page in front, or not). Without host light
+// control or through the receiver the keyboard and its picture show a static stand-in.
 TEST_F(AudioCapture, TheCompanionRecordsOnlyWhileAKeyboardShowsTheMusic)
 {
     ASSERT_TRUE(runtime.isValid());
@@ -281,27 +282,26 @@ TEST_F(AudioCapture, TheCompanionRecordsOnlyWhileAKeyboardShowsTheMusic)
         return wnd->currentDevice() == d;
     };
     ASSERT_TRUE(showPageOf(kb));
+    ASSERT_TRUE(kb->hostLightControl());
     auto last = [&] { return fake.commands().back(); };
     auto asked = [&](uint64_t code) { return waitFor([&] { return last() == code; }, 2000); };
     cmd("click deng_Op_tab");
 
     cmd("item light_combo_modeSelect 29");
     EXPECT_TRUE(asked(kAudioStart));
-    // Hidden, the keyboard's own lights still show it.
-    kb->setHostLightControl(true);
+    // Out of sight, the keyboard's own lights still show it.
+    ASSERT_TRUE(showPageOf(wnd->mice().front()));
     cmd("click closebtn");
     ASSERT_TRUE(waitFor([&] { return !wnd->pictureShown(); }, 2000));
     QTest::qWait(100);
     EXPECT_EQ(last(), kAudioStart);
-    // Nobody sees it: the keyboard shows its own lights, the picture is hidden.
-    kb->setHostLightControl(false);
-    EXPECT_TRUE(asked(kAudioStop));
     wnd->reveal();
-    EXPECT_TRUE(asked(kAudioStart)) << "the picture shows it again";
-    ASSERT_TRUE(showPageOf(wnd->mice().front()));
-    EXPECT_TRUE(asked(kAudioStop)) << "the mouse's page in front hides the keyboard's picture";
     ASSERT_TRUE(showPageOf(kb));
-    EXPECT_TRUE(asked(kAudioStart));
+    // Host light control off: the stand-in, on the keyboard and on the picture.
+    cmd("click control_light_status");
+    EXPECT_TRUE(asked(kAudioStop));
+    cmd("click control_light_status");
+    EXPECT_TRUE(asked(kAudioStart)) << "the music is back";
     cmd("item light_combo_modeSelect 4");
     EXPECT_TRUE(asked(kAudioStop));
     cmd("item light_combo_modeSelect 29");

@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, KeyboardOutOfSight, testing::Values(HostDriven
 // brings it back.
 struct ToTheReceiver {
     const char* name;
-    const char* how; // "cable pulled", "profile switch", "brightness"
+    const char* how; // "cable pulled", "link late", "profile switch", "brightness", "same mode"
 };
 
 void PrintTo(const ToTheReceiver& w, std::ostream* os) { *os << w.name; }
@@ -257,7 +257,7 @@ class HostEffectThroughTheReceiver : public KeyboardPage, public testing::WithPa
 TEST_P(HostEffectThroughTheReceiver, TheKeyboardShowsAStandInAndTheChoiceIsKeptForTheCable)
 {
     const std::string how = GetParam().how;
-    startWith("keyboard,keyboard-receiver");
+    startWith(how == "same mode" ? "keyboard,keyboard-receiver,mouse" : "keyboard,keyboard-receiver");
     showKeyboard();
     cmd("click deng_Op_tab");
     auto* effects = qobject_cast<ui::Combo*>(ui::Window::findSubControlByName(kb, QStringLiteral("light_combo_modeSelect")));
@@ -279,8 +279,14 @@ TEST_P(HostEffectThroughTheReceiver, TheKeyboardShowsAStandInAndTheChoiceIsKeptF
     } else {
         cmd("item light_combo_modeSelect 29");
         ASSERT_EQ(kb->lightState().selectItem, 29);
+        if (how == "link late")
+            board->setRadioLink(false); // the keyboard answers through the receiver only later
         board->unplugCable();
         ASSERT_TRUE(waitFor([&] { return kb->commandChannel().isOpen() && kb->commandChannel().receiverMode(); }, 3000));
+        if (how == "link late") {
+            QTest::qWait(300);
+            board->setRadioLink(true);
+        }
     }
     ASSERT_TRUE(waitFor([&] { return kb->chosenLight().selectItem == 29 && kb->lightState().selectItem == 6 && record()[1] == staticCode; }, 4000))
         << "the keyboard shows an effect of its own; record byte 1 is " << int(record()[1]);
@@ -288,6 +294,16 @@ TEST_P(HostEffectThroughTheReceiver, TheKeyboardShowsAStandInAndTheChoiceIsKeptF
         cmd("value deng_light_slider 1");
         ASSERT_TRUE(waitFor([&] { return record()[2] == 1; }, 3000));
         EXPECT_EQ(record()[1], staticCode) << "a change through the receiver keeps the stand-in on the keyboard";
+    }
+    if (how == "same mode") {
+        // The list shows static: the shared effect starts from what is shown, and that is the
+        // user's new choice.
+        cmd("click deng_same_mode");
+        EXPECT_TRUE(kb->syncDriven()) << "the keyboard joined the shared effect";
+        EXPECT_TRUE(wnd->mice().front()->syncDriven());
+        EXPECT_EQ(kb->chosenLight().selectItem, 6);
+        EXPECT_EQ(record()[1], staticCode);
+        return;
     }
     EXPECT_FALSE(effects->itemVisible(29));
     EXPECT_FALSE(effects->itemVisible(30));
@@ -313,9 +329,46 @@ TEST_P(HostEffectThroughTheReceiver, TheKeyboardShowsAStandInAndTheChoiceIsKeptF
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, HostEffectThroughTheReceiver,
-                         testing::Values(ToTheReceiver{"CablePulled", "cable pulled"}, ToTheReceiver{"ProfileSwitch", "profile switch"},
-                                         ToTheReceiver{"BrightnessChanged", "brightness"}),
+                         testing::Values(ToTheReceiver{"CablePulled", "cable pulled"}, ToTheReceiver{"LinkUpLater", "link late"},
+                                         ToTheReceiver{"ProfileSwitch", "profile switch"}, ToTheReceiver{"BrightnessChanged", "brightness"},
+                                         ToTheReceiver{"SameModeThere", "same mode"}),
                          [](const testing::TestParamInfo<ToTheReceiver>& i) { return std::string(i.param.name); });
+
+// Without host light control no frames come: the host's effects are not offered, a keyboard
+// showing one gets the stand-in, and switching control on again brings the effect back. A static
+// effect the user sets with the keyboard's own keys is taken, not mistaken for a stand-in.
+TEST_F(KeyboardPage, WithoutHostLightControlTheKeyboardShowsAStandInAndItsOwnStaticIsTaken)
+{
+    startWith("keyboard");
+    showKeyboard();
+    cmd("click deng_Op_tab");
+    auto* effects = qobject_cast<ui::Combo*>(ui::Window::findSubControlByName(kb, QStringLiteral("light_combo_modeSelect")));
+    ASSERT_NE(effects, nullptr);
+    const uint8_t staticCode = uint8_t(kb->effectCodes()[6]);
+    cmd("item light_combo_modeSelect 29");
+    ASSERT_TRUE(waitFor([&] { return record()[1] == 0xFE; }, 3000));
+    cmd("click control_light_status");
+    ASSERT_FALSE(kb->hostLightControl());
+    EXPECT_TRUE(waitFor([&] { return record()[1] == staticCode; }, 3000)) << "record byte 1 is " << int(record()[1]);
+    EXPECT_FALSE(effects->itemVisible(29));
+    EXPECT_EQ(kb->chosenLight().selectItem, 29);
+    cmd("click control_light_status");
+    ASSERT_TRUE(kb->hostLightControl());
+    EXPECT_TRUE(waitFor([&] { return record()[1] == 0xFE; }, 3000));
+    EXPECT_TRUE(effects->itemVisible(29));
+    EXPECT_EQ(effects->curSel(), 29);
+
+    // The user's own static, set on the keyboard, is read into the profile (and not written over).
+    auto memory = board->settingsMemory();
+    memory[1] = staticCode;
+    board->setSettingsMemory(memory);
+    board->clearReceived();
+    ASSERT_TRUE(board->sendEvent(0x0401));
+    EXPECT_TRUE(waitFor([&] { return kb->chosenLight().selectItem == 6; }, 3000));
+    QTest::qWait(200);
+    EXPECT_EQ(record()[1], staticCode);
+    EXPECT_TRUE(board->receivedCommands(0x06).empty()) << "nothing written back";
+}
 
 TEST_F(KeyboardPage, CustomColoursArePaintedPerKeyAndKeptAsTheGroupOnTheKeyboard)
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <chrono>
 
 namespace q9 {
@@ -502,6 +504,36 @@ TEST_F(MouseObject, AStaticEffectSleepsAndANewEffectWakesThePreviewAtOnce)
     l.speed = 4;
     device->setLightState(l);
     EXPECT_TRUE(QTest::qWaitFor([&] { return device->zoneColor(0) != light::pack(10, 20, 30, 255); }, 200));
+    device->stopPreview();
+}
+
+// A custom row whose sequence is still empty rests (dark); the sequence that comes after it (the
+// light file is read after the row is set) starts the animation without any other change.
+TEST_F(MouseObject, ACustomSequenceArrivingAfterItsRowStartsTheAnimation)
+{
+    plug(false);
+    ASSERT_TRUE(open(4));
+    LightInfoRecord l;
+    l.selectItem = 9; // the custom sequence
+    l.light = 4;
+    device->setLightState(l);
+    device->startPreview();
+    QTest::qWait(100);
+    const uint64_t passes = device->previewPasses();
+    QTest::qWait(200);
+    EXPECT_LE(device->previewPasses(), passes + 1) << "an empty sequence keeps the thread asleep";
+    CustomEffectRecord red, blue;
+    red.mode = blue.mode = 1; // static steps
+    red.brightness = blue.brightness = 4;
+    red.red = 200;
+    blue.blue = 200;
+    red.time = blue.time = 40;
+    device->setCustomEffects({red, blue});
+    std::set<uint32_t> seen;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        seen.insert(device->zoneColor(0));
+        return seen.count(light::pack(200, 0, 0, 255)) && seen.count(light::pack(0, 0, 200, 255));
+    }, 3000)) << "colours seen: " << seen.size();
     device->stopPreview();
 }
 
