@@ -115,9 +115,9 @@ void PulseCapture::State::startStream()
     pa_stream_set_read_callback(stream, readable, this);
     pa_buffer_attr attr;
     std::memset(&attr, 0xFF, sizeof attr);
-    // Three blocks' worth of new frames per wake-up (70 ms): the program takes every third block's
-    // bands for the keyboard, so the lights are as quick, with a third of the wake-ups.
-    attr.fragsize = 3 * 1024 * 2;
+    // Four blocks' worth of new frames per wake-up (93 ms, under the tenth of a second where sound
+    // and light part): a quarter of the wake-ups, and the program's effect still steps every 32 ms.
+    attr.fragsize = 4 * 1024 * 2;
     if (pa_stream_connect_record(stream, "@DEFAULT_MONITOR@", &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
         pa_stream_unref(stream);
         stream = nullptr;
