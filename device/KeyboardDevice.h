@@ -48,8 +48,9 @@ public:
     // The profile keeps the effect chosen; the keyboard (and its picture) may show a stand-in.
     void setLightState(const LightInfoRecord& state) override;
     LightInfoRecord chosenLight() const override { return profile_.GetLightInfo(); }
-    // What the keyboard is given for the chosen light: through the receiver, which carries no
-    // frames, a host-driven effect is replaced by a static one of the same colour.
+    // What the keyboard is given for the chosen light: where the host's frames cannot reach it
+    // (through the receiver, or without host light control) a host-driven effect is replaced by a
+    // static one of the same colour.
     LightInfoRecord onDevice(const LightInfoRecord& chosen) const;
     // The host's frames reach the keyboard: on its cable, with host light control on.
     bool canStream() const { return !command_->receiverMode() && hostLightControl(); }
