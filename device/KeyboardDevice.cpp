@@ -596,7 +596,7 @@ void CTarvenixKeyboardDevice::setAudioAux(const int32_t* values, int count)
         return;
     auto byte = [](int32_t v) { return uint32_t(std::clamp(v, 0, 255)); };
     hostColour_ = byte(values[0]) << 16 | byte(values[1]) << 8 | byte(values[2]);
-    CTarvenixUSBDevice::setLightState(lightState()); // shown (and sent) at once
+    wakePreview(); // shown (and sent) at once
 }
 
 void CTarvenixKeyboardDevice::setAudioLevels(const int32_t* levels, int count)
@@ -645,7 +645,7 @@ void CTarvenixKeyboardDevice::showColours(const std::vector<KeyColor>& colours)
         std::lock_guard lock(lightListMutex_);
         groupColours_ = colours;
     }
-    CTarvenixUSBDevice::setLightState(lightState()); // the preview takes them up at once
+    wakePreview(); // the preview takes them up at once
 }
 
 void CTarvenixKeyboardDevice::showColorGroup()
