@@ -2,7 +2,7 @@
 // the sample and auxiliary blocks it sends, reduced to band levels for the first keyboard.
 #include "app/MainWnd.h"
 #include "audio/AudioBands.h"
-#include "device/KeyboardDevice.h"
+#include "device/keyboard/KeyboardDevice.h"
 #include "platform/AudioCaptureLink.h"
 #include "platform/Trace.h"
 

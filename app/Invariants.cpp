@@ -1,8 +1,8 @@
 #include "app/Invariants.h"
 
 #include "app/MainWnd.h"
-#include "device/MouseDevice.h"
-#include "device/MouseRecords.h"
+#include "device/mouse/MouseDevice.h"
+#include "device/mouse/MouseRecords.h"
 #include "profile/MouseProfiledata.h"
 #include "sim/MouseEmulator.h"
 #include "sim/Simulation.h"

@@ -3,7 +3,7 @@
 // writes it.
 #include "app/MainWnd.h"
 #include "app/SyncLight.h"
-#include "device/MouseDevice.h"
+#include "device/mouse/MouseDevice.h"
 #include "editors/LightEditor.h"
 #include "editors/LightLayout.h"
 #include "ui/Control.h"

@@ -3,7 +3,7 @@
 #include "app/DialogService.h"
 #include "app/MainWnd.h"
 #include "app/SmallWindows.h"
-#include "device/MouseDevice.h"
+#include "device/mouse/MouseDevice.h"
 #include "editors/KeySetEditor.h"
 #include "editors/MacroEditor.h"
 #include "editors/ShootEditor.h"

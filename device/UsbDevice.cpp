@@ -1,7 +1,7 @@
 #include "device/UsbDevice.h"
 
 #include "controls/KeyControls.h"
-#include "device/MouseRecords.h"
+#include "device/mouse/MouseRecords.h"
 #include "editors/KeySetEditor.h"
 #include "editors/MacroEditor.h"
 #include "editors/LightEditor.h"

@@ -1,9 +1,9 @@
 // The headset's light: the colour reports of a frame as the emulated headset receives them, and
 // its own effects step by step (the wave and the running light across the columns).
-#include "device/HeadsetEffects.h"
-#include "device/HeadsetReports.h"
+#include "device/headset/HeadsetEffects.h"
+#include "device/headset/HeadsetReports.h"
 #include "hid/DeviceCatalogue.h"
-#include "device/MousePadEffects.h"
+#include "device/pad/MousePadEffects.h"
 #include "hid/HidTransport.h"
 #include "sim/HeadsetEmulator.h"
 

@@ -1,7 +1,7 @@
 // The keyboard's audio lighting frame by frame: the ripple that loud sound starts at key 51, the
 // spectrum columns, and the own renderers reacting to loudness and falling back in silence.
-#include "device/KeyboardEffects.h"
-#include "device/KeyboardLayout.h"
+#include "device/keyboard/KeyboardEffects.h"
+#include "device/keyboard/KeyboardLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The keyboard's own effects step by step: ripples and flashes from key presses, the sweep, the
 // fixed colours and the waves over the picture's columns.
-#include "device/KeyboardEffects.h"
-#include "device/KeyboardLayout.h"
+#include "device/keyboard/KeyboardEffects.h"
+#include "device/keyboard/KeyboardLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The keyboard's settings record byte for byte, what a record read back gives, and the key maps
 // built from its key and LED blocks.
-#include "device/KeyboardLayout.h"
-#include "device/KeyboardRecords.h"
+#include "device/keyboard/KeyboardLayout.h"
+#include "device/keyboard/KeyboardRecords.h"
 
 #include <gtest/gtest.h>
 

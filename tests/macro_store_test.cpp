@@ -1,6 +1,6 @@
 // The macro files: the list and its names, imports and exports, events as the files hold them and
 // as the device is sent them, hostile lists and files, and the key rule of deleting a macro.
-#include "device/MouseRecords.h"
+#include "device/mouse/MouseRecords.h"
 #include "editors/MacroStore.h"
 #include "profile/JsonAccess.h"
 #include "profile/JsonFile.h"

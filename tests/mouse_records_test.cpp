@@ -1,4 +1,4 @@
-#include "device/MouseRecords.h"
+#include "device/mouse/MouseRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The mouse pad's light record in both directions, and its own effects step by step: the wave
 // along the zones, the running lights along the zones and across the columns, the zone list.
-#include "device/MousePadEffects.h"
-#include "device/MousePadRecords.h"
+#include "device/pad/MousePadEffects.h"
+#include "device/pad/MousePadRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The gun files: bullets as six events and as the device is sent them, templates at start and on
 // reset, imports that must not replace a gun by something else, and the shipped templates.
-#include "device/MouseRecords.h"
+#include "device/mouse/MouseRecords.h"
 #include "editors/ShootGuns.h"
 #include "profile/JsonAccess.h"
 #include "profile/JsonFile.h"

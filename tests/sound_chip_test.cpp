@@ -1,7 +1,7 @@
 // The headset's sound chip through its configuration library: which devices the program picks,
 // what it reads of their features, and the buffer conventions of gets and sets as the emulated chip
 // checks them.
-#include "device/AudioChipLink.h"
+#include "device/headset/AudioChipLink.h"
 #include "sim/SoundChipEmulator.h"
 
 #include <gtest/gtest.h>

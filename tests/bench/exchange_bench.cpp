@@ -43,7 +43,7 @@ BENCHMARK(BM_ExchangeTracesOn);
 
 } // namespace
 
-#include "device/KeyboardRecords.h"
+#include "device/keyboard/KeyboardRecords.h"
 #include "support/SimKeyboard.h"
 
 namespace {
@@ -87,7 +87,7 @@ BENCHMARK(BM_HostLightFrame)->MeasureProcessCPUTime();
 
 } // namespace
 
-#include "device/HeadsetReports.h"
+#include "device/headset/HeadsetReports.h"
 #include "sim/HeadsetEmulator.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "controls/Registration.h"
 #include "device/DeviceEnvironment.h"
 #include "device/LightPreview.h"
-#include "device/MouseDevice.h"
+#include "device/mouse/MouseDevice.h"
 #include "sim/MouseEmulator.h"
 #include "sim/Simulation.h"
 #include "ui/Resources.h"

@@ -6,7 +6,7 @@
 #include "app/MainWnd.h"
 #include "app/Script.h"
 #include "app/Startup.h"
-#include "device/MouseDevice.h"
+#include "device/mouse/MouseDevice.h"
 #include "sim/MouseEmulator.h"
 #include "sim/Simulation.h"
 #include "ui/Resources.h"

@@ -1,7 +1,7 @@
 // Audio lighting end to end: a private PulseAudio server with a null sink, the capture companion
 // recording its monitor, a tone played into it, and the keyboard's audio effect in the program
 // taking colours from it. Skipped, with the reason, where no PulseAudio server can be started.
-#include "device/KeyboardDevice.h"
+#include "device/keyboard/KeyboardDevice.h"
 #include "sim/KeyboardEmulator.h"
 #include "platform/AudioCaptureLink.h"
 #include "platform/LocalChannel.h"

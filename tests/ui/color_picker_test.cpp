@@ -4,7 +4,7 @@
 #include "app/DialogService.h"
 #include "app/MainWnd.h"
 #include "app/Startup.h"
-#include "device/MouseDevice.h"
+#include "device/mouse/MouseDevice.h"
 #include "profile/JsonAccess.h"
 #include "profile/JsonFile.h"
 #include "sim/MouseEmulator.h"

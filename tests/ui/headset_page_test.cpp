@@ -2,9 +2,9 @@
 // headset with its 13 light zones and the lighting editor, and while the host drives the lights
 // the headset receives each frame as colour reports.
 #include "controls/KeyControls.h"
-#include "device/HeadsetDevice.h"
-#include "device/HeadsetReports.h"
-#include "device/MousePadDevice.h"
+#include "device/headset/HeadsetDevice.h"
+#include "device/headset/HeadsetReports.h"
+#include "device/pad/MousePadDevice.h"
 #include "editors/LightEditor.h"
 #include "sim/HeadsetEmulator.h"
 #include "ui/Combo.h"

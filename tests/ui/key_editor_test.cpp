@@ -1,8 +1,8 @@
 // The key editor as a user works it: pick a button on the picture, choose what it does, save it to
 // the device; capture a key by pressing it; and keys reassigned on the device stay reachable after
 // a re-plug and a restart.
-#include "device/KeyboardDevice.h"
-#include "device/KeyboardLayout.h"
+#include "device/keyboard/KeyboardDevice.h"
+#include "device/keyboard/KeyboardLayout.h"
 #include "editors/KeySetEditor.h"
 #include "platform/DeviceHook.h"
 #include "platform/InputHook.h"

@@ -3,8 +3,8 @@
 // receiver with the keyboard off nothing but link queries is sent.
 #include "app/SyncLight.h"
 #include "controls/KeyControls.h"
-#include "device/KeyboardDevice.h"
-#include "device/KeyboardLayout.h"
+#include "device/keyboard/KeyboardDevice.h"
+#include "device/keyboard/KeyboardLayout.h"
 #include "editors/LightEditor.h"
 #include "sim/KeyboardEmulator.h"
 #include "ui/Combo.h"

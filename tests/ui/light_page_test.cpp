@@ -2,7 +2,7 @@
 // record, the profile and the picture, and survives a re-plug and a restart.
 #include "app/SyncLight.h"
 #include "device/LightPreview.h"
-#include "device/MouseRecords.h"
+#include "device/mouse/MouseRecords.h"
 #include "editors/LightEditor.h"
 #include "profile/JsonAccess.h"
 #include "profile/JsonFile.h"

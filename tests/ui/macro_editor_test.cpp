@@ -1,7 +1,7 @@
 // Macros and guns as a user works them: a macro recorded from live input through the input hook,
 // edited, assigned to two buttons and written to the mouse; a macro deleted while keys play it;
 // a gun's bullet changed and downloaded.
-#include "device/MouseRecords.h"
+#include "device/mouse/MouseRecords.h"
 #include "editors/KeySetEditor.h"
 #include "editors/MacroEditor.h"
 #include "editors/ShootEditor.h"

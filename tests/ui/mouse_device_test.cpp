@@ -1,6 +1,6 @@
 // The mouse object against the emulated mouse: what it reads, shows and writes, byte for byte.
 #include "hid/DeviceScanner.h"
-#include "device/MouseDevice.h"
+#include "device/mouse/MouseDevice.h"
 #include "profile/JsonFile.h"
 #include "profile/TextConvert.h"
 #include "sim/MouseEmulator.h"

@@ -2,7 +2,7 @@
 // lighting, what the user sets reaches its light record byte for byte, a change made on the pad
 // itself is read back, and the picture runs the pad's effects.
 #include "controls/KeyControls.h"
-#include "device/MousePadDevice.h"
+#include "device/pad/MousePadDevice.h"
 #include "editors/LightEditor.h"
 #include "sim/MousePadEmulator.h"
 #include "ui/Label.h"

@@ -1,4 +1,4 @@
-#include "device/MousePadRecords.h"
+#include "device/pad/MousePadRecords.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // device information, key block and settings, shows them on its page, writes settings, key
 // assignments, macros and shoot sequences, polls the battery and reacts to its events.
 #include "device/DeviceProfile.h"
-#include "device/MouseRecords.h"
+#include "device/mouse/MouseRecords.h"
 #include "device/UsbDevice.h"
 #include "profile/MouseProfiledata.h"
 #include "profile/ProfileList.h"

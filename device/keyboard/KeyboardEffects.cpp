@@ -1,6 +1,6 @@
-#include "device/KeyboardEffects.h"
+#include "device/keyboard/KeyboardEffects.h"
 
-#include "device/KeyboardLayout.h"
+#include "device/keyboard/KeyboardLayout.h"
 
 #include <algorithm>
 

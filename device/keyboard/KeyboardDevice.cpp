@@ -1,7 +1,7 @@
-#include "device/KeyboardDevice.h"
+#include "device/keyboard/KeyboardDevice.h"
 
 #include "controls/KeyControls.h"
-#include "device/KeyboardLayout.h"
+#include "device/keyboard/KeyboardLayout.h"
 #include "editors/LightEditor.h"
 #include "platform/Trace.h"
 #include "profile/JsonAccess.h"

@@ -1,7 +1,7 @@
 // The keyboard's audio-reactive lighting (effect 29): the band levels handed over from the sound
 // turned into key colours by the renderer of the profile's audio light mode.
-#include "device/KeyboardEffects.h"
-#include "device/KeyboardLayout.h"
+#include "device/keyboard/KeyboardEffects.h"
+#include "device/keyboard/KeyboardLayout.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,8 +4,8 @@
 // It reads the record when the pad says its light changed, writes it with every light change and
 // animates the pad's effects on the picture.
 #include "device/DeviceProfile.h"
-#include "device/MousePadEffects.h"
-#include "device/MousePadRecords.h"
+#include "device/pad/MousePadEffects.h"
+#include "device/pad/MousePadRecords.h"
 #include "device/UsbDevice.h"
 #include "profile/BasicProfiledata.h"
 #include "profile/ProfileList.h"

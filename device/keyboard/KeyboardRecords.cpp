@@ -1,4 +1,4 @@
-#include "device/KeyboardRecords.h"
+#include "device/keyboard/KeyboardRecords.h"
 
 #include "device/KeyPositions.h"
 

@@ -1,4 +1,4 @@
-#include "device/HeadsetReports.h"
+#include "device/headset/HeadsetReports.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "device/HeadsetEffects.h"
+#include "device/headset/HeadsetEffects.h"
 
-#include "device/MousePadEffects.h"
+#include "device/pad/MousePadEffects.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // reports while host light control is on. Its sound settings go to its sound chip's
 // configuration library instead (equaliser, microphone and its monitoring, voice effect, virtual
 // surround); the profile keeps the equaliser, the chip keeps the rest.
-#include "device/AudioChipLink.h"
-#include "device/HeadsetEffects.h"
-#include "device/MousePadDevice.h"
+#include "device/headset/AudioChipLink.h"
+#include "device/headset/HeadsetEffects.h"
+#include "device/pad/MousePadDevice.h"
 #include "editors/HeadsetEditor.h"
 #include "profile/Hx4120Profiledata.h"
 

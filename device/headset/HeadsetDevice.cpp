@@ -1,6 +1,6 @@
-#include "device/HeadsetDevice.h"
+#include "device/headset/HeadsetDevice.h"
 
-#include "device/HeadsetReports.h"
+#include "device/headset/HeadsetReports.h"
 #include "editors/LightEditor.h"
 #include "ui/Window.h"
 

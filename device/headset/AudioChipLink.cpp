@@ -1,4 +1,4 @@
-#include "device/AudioChipLink.h"
+#include "device/headset/AudioChipLink.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "device/MousePadEffects.h"
+#include "device/pad/MousePadEffects.h"
 
 #include <algorithm>
 

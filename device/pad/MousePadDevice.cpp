@@ -1,4 +1,4 @@
-#include "device/MousePadDevice.h"
+#include "device/pad/MousePadDevice.h"
 
 #include "editors/LightEditor.h"
 #include "platform/Trace.h"

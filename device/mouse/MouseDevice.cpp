@@ -1,4 +1,4 @@
-#include "device/MouseDevice.h"
+#include "device/mouse/MouseDevice.h"
 
 #include "controls/KeyControls.h"
 #include "editors/LightEditor.h"

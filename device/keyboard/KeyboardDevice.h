@@ -3,8 +3,8 @@
 // with the LED of every key, shows and changes its lighting and typing options, keeps them in its
 // profiles and writes its 45-byte settings record; polls the battery and reacts to its events.
 #include "device/DeviceProfile.h"
-#include "device/KeyboardEffects.h"
-#include "device/KeyboardRecords.h"
+#include "device/keyboard/KeyboardEffects.h"
+#include "device/keyboard/KeyboardRecords.h"
 #include "device/UsbDevice.h"
 #include "profile/KeyboardProfiledata.h"
 #include "profile/ProfileList.h"

@@ -1,6 +1,6 @@
 // The headset's sound settings: what its page's controls do on the sound chip and in the profile.
 #include "device/DeviceEnvironment.h"
-#include "device/HeadsetDevice.h"
+#include "device/headset/HeadsetDevice.h"
 #include "platform/Trace.h"
 
 #include <algorithm>
