@@ -15,7 +15,6 @@ constexpr std::array<uint8_t, 32> kUp = {1,   3,   5,   7,   10,  14,  18,  22, 
 constexpr std::array<uint8_t, 32> kDown = {248, 234, 220, 206, 194, 182, 170, 158, 146, 134, 124, 114, 104, 94, 85, 77,
                                            69,  61,  53,  47,  41,  35,  29,  24,  20,  16,  12,  8,   6,   4,  2,  0};
 
-uint8_t scaled(uint8_t value, uint8_t level) { return uint8_t(value * level / 256); }
 
 } // namespace
 
@@ -91,6 +90,16 @@ uint8_t advance(bool forward, int n, uint8_t c, uint8_t s)
 
 uint8_t levelOf(uint8_t light) { return kLevels[std::min<size_t>(light, kLevels.size() - 1)]; }
 uint8_t thresholdOf(uint8_t speed) { return kThresholds[std::min<size_t>(speed, kThresholds.size() - 1)]; }
+
+uint8_t decayStep(uint8_t v)
+{
+    if (v >= 128) return uint8_t(v - 40);
+    if (v >= 64) return uint8_t(v - 30);
+    if (v >= 32) return uint8_t(v - 10);
+    if (v > 16) return uint8_t(v - 8);
+    if (v >= 1) return uint8_t(v - 1);
+    return 0;
+}
 
 LightPreview::LightPreview(int zoneCount)
     : zoneCount_(std::max(0, zoneCount)), zones_(new std::atomic<uint32_t>[size_t(std::max(1, zoneCount))]),

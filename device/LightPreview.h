@@ -46,6 +46,10 @@ uint8_t advance(bool forward, int n, uint8_t c, uint8_t s);
 
 uint8_t levelOf(uint8_t light);
 uint8_t thresholdOf(uint8_t speed);
+// A value at a brightness level.
+inline uint8_t scaled(uint8_t value, uint8_t level) { return uint8_t(value * level / 256); }
+// The ladder by which a lit key or zone fades: fast from full, slower towards dark.
+uint8_t decayStep(uint8_t v);
 
 // Packed zone colour: red, green, blue, brightness (0-255).
 inline uint32_t pack(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | a; }

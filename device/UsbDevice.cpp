@@ -1,13 +1,15 @@
 #include "device/UsbDevice.h"
 
 #include "controls/KeyControls.h"
-#include "device/mouse/MouseRecords.h"
+#include "device/DeviceProfile.h"
+#include "device/MacroImage.h"
 #include "editors/KeySetEditor.h"
 #include "editors/MacroEditor.h"
 #include "editors/LightEditor.h"
 #include "profile/BasicProfiledata.h"
 #include "profile/JsonAccess.h"
 #include "profile/JsonFile.h"
+#include "profile/LightConfig.h"
 #include "platform/HandOver.h"
 #include "platform/Messages.h"
 #include "platform/Trace.h"
@@ -309,7 +311,97 @@ void CTarvenixUSBDevice::commitLight(const LightInfoRecord& record, bool syncDri
     writeSettings(0, 0, 1, 0, 0);
 }
 
-void CTarvenixUSBDevice::commitAudioLight(const AudioLightRecord&) {}
+void CTarvenixUSBDevice::commitAudioLight(const AudioLightRecord& record)
+{
+    CBasicProfiledata* doc = document();
+    if (!doc)
+        return;
+    doc->SetAudioLightInfo(record);
+    saveProfile();
+    applyProfileLight();
+}
+
+void CTarvenixUSBDevice::setDocumentPaths()
+{
+    CBasicProfiledata* doc = document();
+    if (!doc)
+        return;
+    const std::wstring folder = dataFolder();
+    doc->SetDefaultProfilePath(defaultProfilePath());
+    doc->SetProfilePath(folder + profileId_ + L".Json");
+    doc->SetLightConfigPath(folder + lightFileBase_ + L".config");
+}
+
+std::wstring CTarvenixUSBDevice::profilePath() const
+{
+    const CBasicProfiledata* doc = const_cast<CTarvenixUSBDevice*>(this)->document();
+    return doc ? doc->GetProfilePath() : std::wstring();
+}
+
+int CTarvenixUSBDevice::loadProfile()
+{
+    if (!document())
+        return 0;
+    setDocumentPaths(); // the current profile's path first: the section is read from there
+    takeProfileSection(profilePath());
+    return 1;
+}
+
+bool CTarvenixUSBDevice::loadDefaultProfile()
+{
+    if (!document())
+        return false;
+    CBasicProfiledata probe;
+    if (!probe.LoadDeviceSection(defaultProfilePath()).isObject()) {
+        trace("默认配置文件缺失或无法使用");
+        return false;
+    }
+    setDocumentPaths();
+    takeProfileSection(defaultProfilePath());
+    saveProfile(); // the current profile's file receives the default section
+    refreshPage();
+    return true;
+}
+
+void CTarvenixUSBDevice::saveProfile()
+{
+    CBasicProfiledata* doc = document();
+    if (!doc || !profileLoaded())
+        return;
+    if (!doc->Save() && deviceEnvironment().saveFailed)
+        deviceEnvironment().saveFailed(doc->GetProfilePath());
+}
+
+void CTarvenixUSBDevice::readLightNames()
+{
+    const DefaultLightNames names =
+        ReadDefaultLightNames(deviceEnvironment().programFolder + L"DefaultData/default_light.json", lightIndex_);
+    effectNames_ = names.modeNames;
+    effectVisible_ = names.modeVisible;
+    effectCodes_ = names.modeCodes;
+    areaLightNames_ = names.areaNames;
+    customLightNames_ = ReadCustomLightNames(dataFolder() + lightFileBase_ + L".config", lightIndex_);
+}
+
+void CTarvenixUSBDevice::attachProfileBar(bool selectFirstTab)
+{
+    CDeviceProfileUI bar(this, *profiles());
+    bar.SetDeviceKind(kind());
+    bar.SetPaths(dataFolder(), defaultProfilePath());
+    bar.Init();
+    if (selectFirstTab)
+        bar.SelectTab(1);
+    showFunctionTab(1);
+    profileId_ = bar.GetCurrentProfileId();
+}
+
+void CTarvenixUSBDevice::attachLightEditor(int lightKind)
+{
+    lightEditor_ = std::make_unique<editors::CLightControlUI>(ui::Window::findSubControlByName(this, QStringLiteral("LightControlItem")));
+    lightEditor_->SetLightKind(lightKind);
+    loadAuxiliaryData();
+    lightEditor_->SetEffectList(effectNames_, effectVisible_, 4, 4);
+}
 
 void CTarvenixUSBDevice::setCustomEffects(std::vector<CustomEffectRecord> list)
 {
@@ -772,7 +864,58 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
     const int closed = command_->endConfig();
     return written == ResultOk && closed == ResultOk ? 0 : -1;
 }
-int CTarvenixUSBDevice::writeSettings(int, int, int, int, int) { return 0; }
+int CTarvenixUSBDevice::writeSettings(int slot, int firstByte, int, int, int)
+{
+    if (!profileLoaded())
+        return 0;
+    if (!linkUp() || command_->suspended()) {
+        settingsPending_ = settingsPending_ || unreachable();
+        return 0;
+    }
+    const SettingsRecord record = settingsRecord(slot, uint8_t(firstByte));
+    if (record.bytes.empty())
+        return 0;
+    bool ok = command_->beginConfig() == ResultOk;
+    if (ok) {
+        const int written = command_->writeSettings(record.address, record.bytes.data(), record.bytes.size());
+        ok = command_->endConfig() == ResultOk && written == ResultOk;
+    }
+    // A record the device refused is owed as well: the next connection writes it.
+    settingsPending_ = !ok;
+    if (ok)
+        settingsWritten();
+    writeDone(ok);
+    return ok ? 1 : 0;
+}
+
+void CTarvenixUSBDevice::writeDone(bool ok)
+{
+    if (ok) {
+        writeFailureTold_ = false;
+        return;
+    }
+    trace("写入设备失败");
+    if (!writeFailureTold_ && deviceEnvironment().writeFailed) {
+        writeFailureTold_ = true;
+        deviceEnvironment().writeFailed();
+    }
+}
+
+// A change made while the device was out of reach is in the profile only; it goes to the device
+// once it answers again, so that profile, page and device agree on it.
+void CTarvenixUSBDevice::writePending()
+{
+    if (settingsPending_)
+        writeSettings(0, 0, 1, 0, 0);
+    if (keysPending_)
+        writeCurrentKeyMap(0);
+}
+
+void CTarvenixUSBDevice::linkOpened()
+{
+    keyBlockRead_ = false;
+    writeFailureTold_ = false;
+}
 
 void CTarvenixUSBDevice::showFunctionTab(int type)
 {

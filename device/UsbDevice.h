@@ -5,6 +5,7 @@
 #include "hid/CommandChannel.h"
 #include "hid/DeviceCatalogue.h"
 #include "device/DeviceEnvironment.h"
+#include "device/DeviceProfile.h"
 #include "device/KeyPositions.h"
 #include "device/LightPreview.h"
 #include "device/WorkerThread.h"
@@ -21,7 +22,6 @@
 
 namespace q9 {
 class MessageTarget;
-class ProfileList;
 namespace controls {
 class CDeviceKeyButtonUI;
 }
@@ -127,6 +127,8 @@ public:
     // The audio light settings are kept and saved; the device computes the effect live, so
     // nothing is written.
     virtual void commitAudioLight(const AudioLightRecord& record);
+    // The rows of the type's effect list as the device codes them.
+    const std::vector<int>& effectCodes() const { return effectCodes_; }
 
     // The virtual operations.
     virtual void bindPageControls();
@@ -154,15 +156,16 @@ public:
     }
     virtual void syncFromDevice() {}
     // Sends what changed while the device was out of reach; nothing when nothing is owed.
-    virtual void writePending() {}
+    void writePending();
     // A command link was (re)opened: what was read over an earlier one no longer counts.
-    virtual void linkOpened() {}
+    virtual void linkOpened();
     virtual void readSettings() {}
     virtual void reservedReadA() {}
     virtual void reservedReadB() {}
     virtual void pollPower() {}
     virtual int isReceiverLinkUp() { return 1; }
-    virtual int loadProfile() { return 0; }
+    // The current profile's section from the type's folder (0 for a device without a profile).
+    virtual int loadProfile();
     virtual void refreshPage() {}
     virtual void repairMacroKeys() {}
     // A game's light event shows its effect on the device for a while; the user's own light state
@@ -170,7 +173,7 @@ public:
     virtual void showGameLight(const LightInfoRecord&) {}
     virtual void endGameLight() {}
     // False, with nothing changed, when the default profile is missing or unusable.
-    virtual bool loadDefaultProfile() { return false; }
+    bool loadDefaultProfile();
     // The macros the keys use, distinct, in order of first use (over keys the device has).
     virtual std::vector<int> usedMacros();
     // Writes the actions of the keys into the device's key block: macros renumbered in order of
@@ -182,21 +185,30 @@ public:
     // The listed macros as the device's macro image: 0 written (or nothing to write), -1 failed,
     // otherwise the size error (a macro's event count over 60, or the excess over the memory).
     virtual int writeMacros(const std::vector<int>& list);
+    // The settings record to the device in one transaction, when the profile is loaded: 1 written;
+    // 0 not, and owed to the device when it was out of reach or refused it.
     virtual int writeSettings(int slot, int firstByte, int flag, int screenWidth, int screenHeight);
-    virtual void loadAuxiliaryData() {}
+    // The names and codes of the type's effects and custom lights (and what else a class keeps
+    // beside its profile).
+    virtual void loadAuxiliaryData() { readLightNames(); }
     void setKeyMapB(const std::map<int, int>& map) { keyMapC_ = map; }
     virtual void resetReactive();
     virtual void showFunctionTab(int type);
     int functionTab() const { return functionTab_; }
-    virtual void setDocumentPaths() {}
-    virtual std::wstring profilePath() const { return {}; }
+    // The document's files: the current profile and the light configuration in the type's folder.
+    void setDocumentPaths();
+    std::wstring profilePath() const;
     // Whether this device's profile has been loaded (the first read of the device does it). Until
     // then nothing is written to the device (a record built from no profile would overwrite what
     // it holds) and nothing is saved.
     bool profileLoaded() const { return !profilePath().empty(); }
     // The device type's list of profiles, shown by the page's profile bar; null without one.
-    virtual ProfileList* profiles() { return nullptr; }
-    virtual void saveProfile() {}
+    ProfileList* profiles() { return document() ? &profiles_ : nullptr; }
+    ProfileList& profileList() { return profiles_; }
+    CDeviceProfileUI profileBar() { return CDeviceProfileUI(this, profiles_); }
+    // Saves the document; a profile that cannot be written is told (the change may be on the
+    // device already).
+    virtual void saveProfile();
     virtual void setPickerColor(uint32_t a, uint32_t b, uint32_t c);
     std::array<uint32_t, 3> pickerColor() const { return picker_; }
     // Key n of the picture becomes the key being edited: the key editor shows its entry.
@@ -251,6 +263,29 @@ public:
 protected:
     // The device's profile document; null for a device without one.
     virtual CBasicProfiledata* document() { return nullptr; }
+    // A profile's section into the document (the current one, or the default), held to what the
+    // device accepts, and taken up by the device object.
+    virtual void takeProfileSection(const std::wstring&) {}
+    // The settings record as it goes to the device: where, and its bytes (none: nothing to write).
+    struct SettingsRecord {
+        uint16_t address = 0;
+        std::vector<uint8_t> bytes;
+    };
+    virtual SettingsRecord settingsRecord(int slot, uint8_t firstByte)
+    {
+        Q_UNUSED(slot);
+        Q_UNUSED(firstByte);
+        return {};
+    }
+    // The record settingsRecord last built went to the device.
+    virtual void settingsWritten() {}
+    // Tells the window of a failed write once, until a write succeeds again.
+    void writeDone(bool ok);
+    // The page's profile bar: the type's profiles, the current one's id taken; the page's
+    // lighting editor with the type's effect list.
+    void attachProfileBar(bool selectFirstTab);
+    void attachLightEditor(int lightKind);
+    void readLightNames();
     // Reads the device information and the key block (and what else the device keeps beside it)
     // and finds the keys in the block.
     virtual bool readInfoAndKeyBlock() { return false; }
@@ -336,6 +371,13 @@ protected:
     bool keyBlockRead_ = false;
     // A key write owed to the device for a change it did not take (link down, paused, refused).
     bool keysPending_ = false;
+    // The same for the settings record.
+    bool settingsPending_ = false;
+    bool writeFailureTold_ = false;
+    std::vector<std::wstring> effectNames_, areaLightNames_, customLightNames_;
+    std::vector<uint8_t> effectVisible_;
+    std::vector<int> effectCodes_;
+    ProfileList profiles_;
     std::map<int, int> keyMapB_, keyMapC_;
 
     std::atomic<bool> hostLightControl_{false};

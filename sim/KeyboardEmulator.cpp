@@ -7,8 +7,6 @@ namespace q9::sim {
 
 namespace {
 
-constexpr uint8_t kOk = 0x00;
-constexpr uint8_t kError = 0xFF;
 constexpr size_t kSettingsStride = 25;
 constexpr size_t kSettingsBytes = 45;
 
@@ -75,95 +73,56 @@ KeyboardEmulator::KeyboardEmulator(std::shared_ptr<SimBus> bus, std::string name
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t i = 0; i < rows[r].size(); ++i)
             chain.push_back({int(r), int(r % 2 == 0 ? i : rows[r].size() - 1 - i)});
-    for (const Key& k : keys_)
-        leds_.push_back(uint8_t(std::find(chain.begin(), chain.end(), std::pair{k.row, k.column}) - chain.begin()));
-
     const size_t k = keys_.size();
-    info_[0] = uint8_t(kCablePid);
-    info_[1] = uint8_t(kCablePid >> 8);
-    info_[2] = 0x05;
-    info_[3] = 0x01;
-    info_[5] = uint8_t(k);
-    info_[6] = 32; // macro memory in units of 128 bytes
+    leds_ = declareArea(0x1B, 0, k);
+    for (size_t i = 0; i < k; ++i)
+        leds_->bytes[i] = uint8_t(std::find(chain.begin(), chain.end(), std::pair{keys_[i].row, keys_[i].column}) - chain.begin());
 
-    settings_.assign(kSettingsStride * (kProfileSlots - 1) + kSettingsBytes + 1, 0);
+    std::array<uint8_t, 34>& info = this->info();
+    info[0] = uint8_t(kCablePid);
+    info[1] = uint8_t(kCablePid >> 8);
+    info[2] = 0x05;
+    info[3] = 0x01;
+    info[5] = uint8_t(k);
+    info[6] = 32; // macro memory in units of 128 bytes
+
+    settings_ = declareArea(0x05, 0x06, kSettingsStride * (kProfileSlots - 1) + kSettingsBytes + 1);
     const auto record = factoryRecord();
     for (int s = kProfileSlots - 1; s >= 0; --s)
-        std::copy(record.begin() + 1, record.end(), settings_.begin() + s * kSettingsStride + 1);
-    settings_[0] = 0;
+        std::copy(record.begin() + 1, record.end(), settings_->bytes.begin() + s * kSettingsStride + 1);
+    settings_->bytes[0] = 0;
 
-    keyBlocks_.assign(kProfileSlots, std::vector<uint8_t>(kKeyBlockBytes, 0));
-    for (auto& block : keyBlocks_)
+    keyBlocks_ = declareArea(0x07, 0x09, kProfileSlots * kKeyBlockBytes, kKeyBlockBytes);
+    for (size_t b = 0; b < kProfileSlots * kKeyBlockBytes; b += kKeyBlockBytes)
         for (size_t i = 0; i < k; ++i)
-            std::copy(keys_[i].action.begin(), keys_[i].action.end(), block.begin() + 3 * i);
-    colours_.assign(kColourPages * kPageStride, 0);
-    macro_.assign(size_t(info_[6]) * 128, 0);
+            std::copy(keys_[i].action.begin(), keys_[i].action.end(), keyBlocks_->bytes.begin() + long(b + 3 * i));
+    colours_ = declareArea(0x0A, 0x0B, kColourPages * kPageStride);
+    macro_ = declareArea(0, 0x15, size_t(info[6]) * 128);
     frame_.assign(3 * k, 0);
-}
-
-uint8_t KeyboardEmulator::readFrom(const std::vector<uint8_t>& memory, uint16_t address, uint8_t length, uint8_t* out) const
-{
-    if (size_t(address) + length > memory.size())
-        return kError;
-    std::memcpy(out, memory.data() + address, length);
-    return kOk;
-}
-
-uint8_t KeyboardEmulator::writeTo(std::vector<uint8_t>& memory, uint16_t address, uint8_t length, const uint8_t* in)
-{
-    if (size_t(address) + length > memory.size())
-        return kError;
-    std::memcpy(memory.data() + address, in, length);
-    return kOk;
+    setBattery(70, 2);
 }
 
 uint8_t KeyboardEmulator::execute(uint8_t code, uint16_t address, uint8_t length, const uint8_t* payload, uint8_t* answer)
 {
     switch (code) {
-    case 0x01:
-        transaction_ = true;
-        return kOk;
-    case 0x02:
-        transaction_ = false;
-        return kOk;
-    case 0x03:
-        return readFrom(std::vector<uint8_t>(info_.begin(), info_.end()), address, length, answer);
-    case 0x05:
-        return readFrom(settings_, address, length, answer);
-    case 0x06:
-        return writeTo(settings_, address, length, payload);
-    case 0x07:
-        return readFrom(keyBlocks_[0], address, length, answer);
-    case 0x09: {
-        const size_t profile = address / kKeyBlockBytes;
-        if (profile >= keyBlocks_.size())
-            return kError;
-        return writeTo(keyBlocks_[profile], uint16_t(address % kKeyBlockBytes), length, payload);
-    }
-    case 0x0A:
-        return readFrom(colours_, address, length, answer);
-    case 0x0B:
-        return writeTo(colours_, address, length, payload);
     case 0x12: {
-        if (transaction_)
+        if (inTransaction())
             ++chunksInTransaction_;
-        const uint8_t r = writeTo(frame_, address, length, payload);
-        if (r == kOk && size_t(address) + length == frame_.size()) {
+        if (size_t(address) + length > frame_.size())
+            return kError;
+        std::memcpy(frame_.data() + address, payload, length);
+        if (size_t(address) + length == frame_.size()) {
             lastFrame_ = frame_;
             ++frames_;
         }
-        return r;
+        return kOk;
     }
-    case 0x15:
-        return writeTo(macro_, address, length, payload);
     case 0x1A: {
         // Percent, charge state, then the rest of the power record.
-        const uint8_t charge = isPlugged("cable") ? (battery_ >= 100 ? 0 : 1) : chargeState_;
-        const std::vector<uint8_t> status = {battery_, charge, 0, 0, 0, 0};
-        return readFrom(status, address, length, answer);
+        const std::array<uint8_t, 2> power = powerStatus();
+        const uint8_t status[6] = {power[0], power[1], 0, 0, 0, 0};
+        return readRecord(status, sizeof status, address, length, answer);
     }
-    case 0x1B:
-        return readFrom(leds_, address, length, answer);
     case 0x1C:
         hostLight_ = true;
         return kOk;
@@ -172,34 +131,12 @@ uint8_t KeyboardEmulator::execute(uint8_t code, uint16_t address, uint8_t length
     }
 }
 
-std::vector<uint8_t> KeyboardEmulator::ledBlock() const
-{
-    std::lock_guard lock(mutex_);
-    return leds_;
-}
-
-std::array<uint8_t, 34> KeyboardEmulator::deviceInfo() const
-{
-    std::lock_guard lock(mutex_);
-    return info_;
-}
-
-std::vector<uint8_t> KeyboardEmulator::settingsMemory() const
-{
-    std::lock_guard lock(mutex_);
-    return settings_;
-}
+std::vector<uint8_t> KeyboardEmulator::ledBlock() const { return bytesOf(leds_); }
 
 void KeyboardEmulator::setSettingsMemory(const std::vector<uint8_t>& memory)
 {
     std::lock_guard lock(mutex_);
-    std::copy_n(memory.begin(), std::min(memory.size(), settings_.size()), settings_.begin());
-}
-
-std::vector<uint8_t> KeyboardEmulator::keyBlock(int profile) const
-{
-    std::lock_guard lock(mutex_);
-    return profile >= 0 && size_t(profile) < keyBlocks_.size() ? keyBlocks_[size_t(profile)] : std::vector<uint8_t>{};
+    std::copy_n(memory.begin(), std::min(memory.size(), settings_->bytes.size()), settings_->bytes.begin());
 }
 
 std::vector<uint8_t> KeyboardEmulator::colourPage(int page) const
@@ -207,14 +144,8 @@ std::vector<uint8_t> KeyboardEmulator::colourPage(int page) const
     std::lock_guard lock(mutex_);
     if (page < 0 || page >= kColourPages)
         return {};
-    const auto* at = colours_.data() + size_t(page) * kPageStride;
+    const auto* at = colours_->bytes.data() + size_t(page) * kPageStride;
     return std::vector<uint8_t>(at, at + 3 * keys_.size());
-}
-
-std::vector<uint8_t> KeyboardEmulator::macroMemory() const
-{
-    std::lock_guard lock(mutex_);
-    return macro_;
 }
 
 std::vector<uint8_t> KeyboardEmulator::lastLightFrame() const
@@ -239,19 +170,6 @@ bool KeyboardEmulator::hostLightControl() const
 {
     std::lock_guard lock(mutex_);
     return hostLight_;
-}
-
-bool KeyboardEmulator::inTransaction() const
-{
-    std::lock_guard lock(mutex_);
-    return transaction_;
-}
-
-void KeyboardEmulator::setBattery(uint8_t percent, uint8_t chargeState)
-{
-    std::lock_guard lock(mutex_);
-    battery_ = percent;
-    chargeState_ = chargeState;
 }
 
 bool KeyboardEmulator::pressKey(int deviceKey, bool down)

@@ -35,21 +35,18 @@ public:
     const std::vector<Key>& keys() const { return keys_; }
     std::vector<uint8_t> ledBlock() const;
     // Device memory, for tests.
-    std::array<uint8_t, 34> deviceInfo() const;
-    std::vector<uint8_t> settingsMemory() const;
+    std::vector<uint8_t> settingsMemory() const { return bytesOf(settings_); }
     // The settings as the keyboard's own keys leave them.
     void setSettingsMemory(const std::vector<uint8_t>& memory);
-    std::vector<uint8_t> keyBlock(int profile) const;
+    std::vector<uint8_t> keyBlock(int profile) const { return blockOf(keyBlocks_, profile); }
     std::vector<uint8_t> colourPage(int page) const; // 3 bytes per LED
-    std::vector<uint8_t> macroMemory() const;
+    std::vector<uint8_t> macroMemory() const { return bytesOf(macro_); }
     // The last whole frame of the host light stream (3 bytes per LED) and how many came.
     std::vector<uint8_t> lastLightFrame() const;
     int lightFrames() const;
     // Frame chunks that came between a configuration's start (0x01) and its end (0x02).
     int frameChunksInTransaction() const;
     bool hostLightControl() const;
-    bool inTransaction() const;
-    void setBattery(uint8_t percent, uint8_t chargeState);
     // A key pressed or let go on the board: the event its firmware sends for the reactive effects.
     bool pressKey(int deviceKey, bool down);
 
@@ -60,23 +57,17 @@ protected:
 private:
     static constexpr size_t kKeyBlockBytes = 512;
     static constexpr int kProfileSlots = 4;
-    uint8_t readFrom(const std::vector<uint8_t>& memory, uint16_t address, uint8_t length, uint8_t* out) const;
-    uint8_t writeTo(std::vector<uint8_t>& memory, uint16_t address, uint8_t length, const uint8_t* in);
 
     std::vector<Key> keys_;
-    std::vector<uint8_t> leds_;
-    std::array<uint8_t, 34> info_{};
-    std::vector<uint8_t> settings_;
-    std::vector<std::vector<uint8_t>> keyBlocks_;
-    std::vector<uint8_t> colours_;
-    std::vector<uint8_t> macro_;
+    Area* leds_;
+    Area* settings_;
+    Area* keyBlocks_;
+    Area* colours_;
+    Area* macro_;
     std::vector<uint8_t> frame_, lastFrame_;
     int frames_ = 0;
     int chunksInTransaction_ = 0;
     bool hostLight_ = false;
-    bool transaction_ = false;
-    uint8_t battery_ = 70;
-    uint8_t chargeState_ = 2;
 };
 
 } // namespace q9::sim

@@ -7,8 +7,6 @@ namespace q9::sim {
 
 namespace {
 
-constexpr uint8_t kOk = 0x00;
-constexpr uint8_t kError = 0xFF;  // request outside the device's memory or unknown command
 constexpr uint8_t kRecordBytes = 86;
 
 // Factory record of an on-board profile (the layout the host writes with command 0x06).
@@ -42,144 +40,45 @@ std::array<uint8_t, kRecordBytes> factoryRecord()
 } // namespace
 
 MouseEmulator::MouseEmulator(std::shared_ptr<SimBus> bus, MouseConfig config, std::string name)
-    : VendorDevice(std::move(bus), std::move(name), kVid, config.version, 1), config_(std::move(config))
+    : VendorDevice(std::move(bus), std::move(name), kVid, config.version, 1), config_(std::move(config)),
+      settings_(declareArea(0x05, 0x06, size_t(std::max(1, config_.profileSlots)) * 128)),
+      keyBlocks_(declareArea(0x07, 0x09, size_t(std::max(1, config_.profileSlots)) * kKeyBlockBytes, kKeyBlockBytes)),
+      macro_(declareArea(0, 0x15, size_t(config_.macroUnits) * 128)), shoot_(declareArea(0, 0x17, config_.shootMemory))
 {
     const size_t keys = std::min<size_t>(config_.factoryKeys.size(), 170);
     // Bytes 0-4, 7, 8 and 16-33 are not read by the host; they carry the product and firmware ids.
-    info_[0] = uint8_t(kCablePid);
-    info_[1] = uint8_t(kCablePid >> 8);
-    info_[2] = uint8_t(config_.version);
-    info_[3] = uint8_t(config_.version >> 8);
-    info_[5] = uint8_t(keys);
-    info_[6] = config_.macroUnits;
-    info_[9] = uint8_t(config_.sensor);
-    info_[10] = uint8_t(config_.sensor >> 8);
-    info_[11] = config_.dpiStep;
-    info_[12] = uint8_t(config_.dpiSteps);
-    info_[13] = uint8_t(config_.dpiSteps >> 8);
-    info_[14] = uint8_t(config_.dpiBase);
-    info_[15] = uint8_t(config_.dpiBase >> 8);
+    std::array<uint8_t, 34>& info = this->info();
+    info[0] = uint8_t(kCablePid);
+    info[1] = uint8_t(kCablePid >> 8);
+    info[2] = uint8_t(config_.version);
+    info[3] = uint8_t(config_.version >> 8);
+    info[5] = uint8_t(keys);
+    info[6] = config_.macroUnits;
+    info[9] = uint8_t(config_.sensor);
+    info[10] = uint8_t(config_.sensor >> 8);
+    info[11] = config_.dpiStep;
+    info[12] = uint8_t(config_.dpiSteps);
+    info[13] = uint8_t(config_.dpiSteps >> 8);
+    info[14] = uint8_t(config_.dpiBase);
+    info[15] = uint8_t(config_.dpiBase >> 8);
 
-    settings_.assign(size_t(std::max(1, config_.profileSlots)) * 128, 0);
     const auto record = factoryRecord();
     for (int s = 0; s < config_.profileSlots; ++s)
-        std::copy(record.begin(), record.end(), settings_.begin() + s * 128);
-    settings_[0] = 0; // current profile
+        std::copy(record.begin(), record.end(), settings_->bytes.begin() + s * 128);
+    settings_->bytes[0] = 0; // current profile
 
-    keyBlocks_.assign(size_t(std::max(1, config_.profileSlots)), std::vector<uint8_t>(kKeyBlockBytes, 0));
-    for (auto& block : keyBlocks_)
+    for (size_t b = 0; b + kKeyBlockBytes <= keyBlocks_->bytes.size(); b += kKeyBlockBytes)
         for (size_t k = 0; k < keys; ++k)
-            std::copy(config_.factoryKeys[k].begin(), config_.factoryKeys[k].end(), block.begin() + 3 * k);
-    macro_.assign(size_t(config_.macroUnits) * 128, 0);
-    shoot_.assign(config_.shootMemory, 0);
-    battery_ = config_.batteryPercent;
+            std::copy(config_.factoryKeys[k].begin(), config_.factoryKeys[k].end(), keyBlocks_->bytes.begin() + long(b + 3 * k));
+    setBattery(config_.batteryPercent, 2);
 }
 
-uint8_t MouseEmulator::readFrom(const uint8_t* memory, size_t size, uint16_t address, uint8_t length,
-                                uint8_t* out) const
+uint8_t MouseEmulator::execute(uint8_t code, uint16_t address, uint8_t length, const uint8_t*, uint8_t* answer)
 {
-    if (size_t(address) + length > size)
+    if (code != 0x1A)
         return kError;
-    std::memcpy(out, memory + address, length);
-    return kOk;
-}
-
-uint8_t MouseEmulator::writeTo(uint8_t* memory, size_t size, uint16_t address, uint8_t length, const uint8_t* in)
-{
-    if (size_t(address) + length > size)
-        return kError;
-    if (!transaction_)
-        ++writesOutside_;
-    std::memcpy(memory + address, in, length);
-    return kOk;
-}
-
-uint8_t MouseEmulator::execute(uint8_t code, uint16_t address, uint8_t length, const uint8_t* payload,
-                               uint8_t* answer)
-{
-    switch (code) {
-    case 0x01:
-        transaction_ = true;
-        return kOk;
-    case 0x02:
-        transaction_ = false;
-        return kOk;
-    case 0x03:
-        return readFrom(info_.data(), info_.size(), address, length, answer);
-    case 0x05:
-        return readFrom(settings_.data(), settings_.size(), address, length, answer);
-    case 0x06:
-        return writeTo(settings_.data(), settings_.size(), address, length, payload);
-    case 0x07:
-        return readFrom(keyBlocks_[0].data(), kKeyBlockBytes, address, length, answer);
-    case 0x09: {
-        const size_t profile = address / kKeyBlockBytes;
-        if (profile >= keyBlocks_.size())
-            return kError;
-        return writeTo(keyBlocks_[profile].data(), kKeyBlockBytes, uint16_t(address % kKeyBlockBytes), length, payload);
-    }
-    case 0x15:
-        return writeTo(macro_.data(), macro_.size(), address, length, payload);
-    case 0x17:
-        return writeTo(shoot_.data(), shoot_.size(), address, length, payload);
-    case 0x1A: {
-        // On its cable the mouse charges, or runs on external power once full.
-        const uint8_t charge = isPlugged("cable") ? (battery_ >= 100 ? 0 : 1) : chargeState_;
-        const uint8_t status[2] = {battery_, charge};
-        return readFrom(status, sizeof status, address, length, answer);
-    }
-    default:
-        return kError;
-    }
-}
-
-std::array<uint8_t, 34> MouseEmulator::deviceInfo() const
-{
-    std::lock_guard lock(mutex_);
-    return info_;
-}
-
-std::vector<uint8_t> MouseEmulator::settingsMemory() const
-{
-    std::lock_guard lock(mutex_);
-    return settings_;
-}
-
-std::vector<uint8_t> MouseEmulator::keyBlock(int profile) const
-{
-    std::lock_guard lock(mutex_);
-    return profile >= 0 && size_t(profile) < keyBlocks_.size() ? keyBlocks_[size_t(profile)] : std::vector<uint8_t>{};
-}
-
-std::vector<uint8_t> MouseEmulator::macroMemory() const
-{
-    std::lock_guard lock(mutex_);
-    return macro_;
-}
-
-std::vector<uint8_t> MouseEmulator::shootMemory() const
-{
-    std::lock_guard lock(mutex_);
-    return shoot_;
-}
-
-bool MouseEmulator::inTransaction() const
-{
-    std::lock_guard lock(mutex_);
-    return transaction_;
-}
-
-int MouseEmulator::writesOutsideTransaction() const
-{
-    std::lock_guard lock(mutex_);
-    return writesOutside_;
-}
-
-void MouseEmulator::setBattery(uint8_t percent, uint8_t chargeState)
-{
-    std::lock_guard lock(mutex_);
-    battery_ = percent;
-    chargeState_ = chargeState;
+    const std::array<uint8_t, 2> status = powerStatus();
+    return readRecord(status.data(), status.size(), address, length, answer);
 }
 
 } // namespace q9::sim

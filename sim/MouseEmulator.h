@@ -42,14 +42,10 @@ public:
     void unplugReceiver() { unplug("receiver"); }
 
     // Device memory, for tests.
-    std::array<uint8_t, 34> deviceInfo() const;
-    std::vector<uint8_t> settingsMemory() const;
-    std::vector<uint8_t> keyBlock(int profile) const;
-    std::vector<uint8_t> macroMemory() const;
-    std::vector<uint8_t> shootMemory() const;
-    bool inTransaction() const;
-    int writesOutsideTransaction() const;
-    void setBattery(uint8_t percent, uint8_t chargeState);
+    std::vector<uint8_t> settingsMemory() const { return bytesOf(settings_); }
+    std::vector<uint8_t> keyBlock(int profile) const { return blockOf(keyBlocks_, profile); }
+    std::vector<uint8_t> macroMemory() const { return bytesOf(macro_); }
+    std::vector<uint8_t> shootMemory() const { return bytesOf(shoot_); }
 
 protected:
     uint8_t execute(uint8_t code, uint16_t address, uint8_t length, const uint8_t* payload,
@@ -57,19 +53,12 @@ protected:
 
 private:
     static constexpr size_t kKeyBlockBytes = 512;
-    uint8_t readFrom(const uint8_t* memory, size_t size, uint16_t address, uint8_t length, uint8_t* out) const;
-    uint8_t writeTo(uint8_t* memory, size_t size, uint16_t address, uint8_t length, const uint8_t* in);
 
     MouseConfig config_;
-    std::array<uint8_t, 34> info_{};
-    std::vector<uint8_t> settings_;
-    std::vector<std::vector<uint8_t>> keyBlocks_; // one per on-board profile
-    std::vector<uint8_t> macro_;
-    std::vector<uint8_t> shoot_;
-    bool transaction_ = false;
-    int writesOutside_ = 0;
-    uint8_t battery_ = 85;
-    uint8_t chargeState_ = 2;
+    Area* settings_;
+    Area* keyBlocks_; // one per on-board profile
+    Area* macro_;
+    Area* shoot_;
 };
 
 } // namespace q9::sim

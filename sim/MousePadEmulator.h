@@ -27,13 +27,10 @@ public:
     void unplugCable() { unplug("cable"); }
 
     // Device memory, for tests.
-    std::array<uint8_t, 34> deviceInfo() const;
-    std::vector<uint8_t> settingsMemory() const;
+    std::vector<uint8_t> settingsMemory() const { return bytesOf(settings_); }
     // Puts bytes into the settings memory as the pad's own controls would (no event is sent).
     void setSettingsBytes(uint16_t address, const std::vector<uint8_t>& bytes);
     void setCurrentProfile(uint8_t profile);
-    bool inTransaction() const;
-    int writesOutsideTransaction() const;
     // The phone lying on the charger: 0 none, 1 iPhone, 2 Samsung, 3 other.
     void setPhone(uint8_t type);
     // The pad's light button: the next effect of the current profile, and the event that tells
@@ -45,10 +42,7 @@ protected:
                     uint8_t* answerPayload) override;
 
 private:
-    std::array<uint8_t, 34> info_{};
-    std::vector<uint8_t> settings_;
-    bool transaction_ = false;
-    int writesOutside_ = 0;
+    Area* settings_;
     uint8_t phone_ = 0;
 };
 

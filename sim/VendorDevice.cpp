@@ -223,6 +223,98 @@ int VendorDevice::framingErrors() const
     return framingErrors_;
 }
 
+VendorDevice::Area* VendorDevice::declareArea(uint8_t readCode, uint8_t writeCode, size_t size, size_t block)
+{
+    std::lock_guard lock(mutex_);
+    areas_.push_back(std::make_unique<Area>(Area{readCode, writeCode, block, std::vector<uint8_t>(size, 0)}));
+    return areas_.back().get();
+}
+
+std::vector<uint8_t> VendorDevice::bytesOf(const Area* area) const
+{
+    std::lock_guard lock(mutex_);
+    return area->bytes;
+}
+
+std::vector<uint8_t> VendorDevice::blockOf(const Area* area, int n) const
+{
+    std::lock_guard lock(mutex_);
+    if (n < 0 || area->block == 0 || size_t(n + 1) * area->block > area->bytes.size())
+        return {};
+    const auto first = area->bytes.begin() + long(size_t(n) * area->block);
+    return std::vector<uint8_t>(first, first + long(area->block));
+}
+
+uint8_t VendorDevice::readRecord(const uint8_t* record, size_t size, uint16_t address, uint8_t length, uint8_t* out)
+{
+    if (size_t(address) + length > size)
+        return kError;
+    std::memcpy(out, record + address, length);
+    return kOk;
+}
+
+std::array<uint8_t, 2> VendorDevice::powerStatus() const
+{
+    std::lock_guard lock(mutex_);
+    const uint8_t charge = isPlugged("cable") ? (battery_ >= 100 ? 0 : 1) : chargeState_;
+    return {battery_, charge};
+}
+
+std::array<uint8_t, 34> VendorDevice::deviceInfo() const
+{
+    std::lock_guard lock(mutex_);
+    return info_;
+}
+
+bool VendorDevice::inTransaction() const
+{
+    std::lock_guard lock(mutex_);
+    return transaction_;
+}
+
+int VendorDevice::writesOutsideTransaction() const
+{
+    std::lock_guard lock(mutex_);
+    return writesOutside_;
+}
+
+void VendorDevice::setBattery(uint8_t percent, uint8_t chargeState)
+{
+    std::lock_guard lock(mutex_);
+    battery_ = percent;
+    chargeState_ = chargeState;
+}
+
+uint8_t VendorDevice::run(uint8_t code, uint16_t address, uint8_t length, const uint8_t* payload, uint8_t* answer)
+{
+    switch (code) {
+    case 0x01:
+        transaction_ = true;
+        return kOk;
+    case 0x02:
+        transaction_ = false;
+        return kOk;
+    case 0x03:
+        return readRecord(info_.data(), info_.size(), address, length, answer);
+    default:
+        break;
+    }
+    for (const auto& a : areas_) {
+        const size_t span = a->block ? a->block : a->bytes.size();
+        if (code == a->readCode)
+            return readRecord(a->bytes.data(), std::min(span, a->bytes.size()), address, length, answer);
+        if (code != a->writeCode)
+            continue;
+        if (size_t(address) + length > a->bytes.size() || address % span + length > span)
+            return kError;
+        if (!transaction_)
+            ++writesOutside_;
+        std::memcpy(a->bytes.data() + address, payload, length);
+        return kOk;
+    }
+    return execute(code, address, length, payload, answer);
+}
+
 void VendorDevice::handle(Link& link, const uint8_t* data, size_t length)
 {
     std::unique_lock lock(mutex_);
@@ -270,7 +362,7 @@ void VendorDevice::handle(Link& link, const uint8_t* data, size_t length)
         answer[8] = 0xFF;
     } else {
         const uint16_t address = uint16_t(r[5] | (r[6] << 8));
-        uint8_t status = execute(code, address, r[4], r + 8, answer + 8);
+        uint8_t status = run(code, address, r[4], r + 8, answer + 8);
         for (Failure& f : failures_) {
             if (f.code != code)
                 continue;

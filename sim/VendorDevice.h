@@ -1,7 +1,9 @@
 #pragma once
 // The device side of the 64-byte vendor protocol, shared by the emulated 0x320F devices. It checks
-// each request's framing and checksum, records every report it receives, applies the fault knobs
-// and answers as the firmware does; a subclass holds the device's memory and executes commands.
+// each request's framing and checksum, records every report it receives, applies the fault knobs,
+// keeps the configuration transaction and the memory areas a device declares (each read and
+// written by commands of its own) and answers as the firmware does; a subclass declares its areas
+// and answers only the commands that are its own.
 #include "sim/SimBus.h"
 
 #include <array>
@@ -62,6 +64,15 @@ public:
     void setAnswerReportId(std::optional<uint8_t> id);           // answer with another report ID
     void unplugAfter(int reports);                               // pull the link in the middle of a transfer
 
+    // Device memory, for tests: the device information (34 bytes, command 0x03), whether a
+    // configuration transaction (0x01 … 0x02) is open, and how many writes came outside one.
+    std::array<uint8_t, 34> deviceInfo() const;
+    bool inTransaction() const;
+    int writesOutsideTransaction() const;
+    // The battery the power record reports (percent, charge state 0 full, 1 charging, 2 on battery;
+    // on its cable the device charges, or runs on external power once full).
+    void setBattery(uint8_t percent, uint8_t chargeState);
+
     // What the device received.
     std::vector<ReceivedReport> received() const;
     std::vector<ReceivedReport> receivedCommands(uint8_t code) const;
@@ -69,8 +80,32 @@ public:
     int framingErrors() const;
 
 protected:
-    // Executes one well-framed request. Returns the status byte (0 success, 0xFF / 0xFE errors) and
-    // fills the answer payload of read commands.
+    static constexpr uint8_t kOk = 0x00;
+    static constexpr uint8_t kError = 0xFF; // outside the memory, or a command the device does not have
+
+    // A memory area: read by one command and written by another (0: none). An area of blocks (the
+    // key blocks, one per on-board profile) is read in its first block, the current profile's, and
+    // a write stays within the block its address falls in.
+    struct Area {
+        uint8_t readCode = 0;
+        uint8_t writeCode = 0;
+        size_t block = 0;
+        std::vector<uint8_t> bytes;
+    };
+    // Declared by the subclass's constructor; the area lives as long as the device.
+    Area* declareArea(uint8_t readCode, uint8_t writeCode, size_t size, size_t block = 0);
+    std::array<uint8_t, 34>& info() { return info_; }
+    // Copies under the device's lock, for the subclasses' accessors.
+    std::vector<uint8_t> bytesOf(const Area* area) const;
+    std::vector<uint8_t> blockOf(const Area* area, int n) const;
+    // A read of `length` bytes at `address` of a record the device makes up on the spot.
+    static uint8_t readRecord(const uint8_t* record, size_t size, uint16_t address, uint8_t length, uint8_t* out);
+    // The first two bytes of the power record: percent and charge state.
+    std::array<uint8_t, 2> powerStatus() const;
+
+    // Executes one well-framed request that is neither the transaction's nor a declared area's.
+    // Returns the status byte (0 success, 0xFF / 0xFE errors) and fills the answer payload of read
+    // commands.
     virtual uint8_t execute(uint8_t code, uint16_t address, uint8_t length, const uint8_t* payload,
                             uint8_t* answerPayload) = 0;
 
@@ -79,6 +114,7 @@ protected:
 private:
     class Link;
     void handle(Link& link, const uint8_t* data, size_t length);
+    uint8_t run(uint8_t code, uint16_t address, uint8_t length, const uint8_t* payload, uint8_t* answer);
     Link* findLink(const std::string& name) const;
 
     std::shared_ptr<SimBus> bus_;
@@ -103,6 +139,13 @@ private:
     bool answerAfterStale_ = true;
     std::optional<uint8_t> answerReportId_;
     int unplugCountdown_ = 0;
+
+    std::array<uint8_t, 34> info_{};
+    std::vector<std::unique_ptr<Area>> areas_;
+    bool transaction_ = false;
+    int writesOutside_ = 0;
+    uint8_t battery_ = 85;
+    uint8_t chargeState_ = 2;
 
     // The latest reports only: a simulated device driven for hours must not grow without end.
     std::deque<ReceivedReport> received_;

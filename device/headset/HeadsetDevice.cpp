@@ -6,15 +6,8 @@
 
 namespace q9 {
 
-namespace {
-
-// The rows of the effect list whose steps differ from the pad's.
-constexpr uint8_t kWave = 0, kRunningColumns = 7;
-
-} // namespace
-
 CTarvenixHX4120Device::CTarvenixHX4120Device(QWidget* parent)
-    : CTarvenixMousePadDevice(parent, std::make_unique<CHx4120Profiledata>())
+    : CTarvenixMousePadDevice(parent, std::make_unique<CHx4120Profiledata>(), headset::HeadsetEffects())
 {
     kind_ = KindHeadset;
 }
@@ -67,25 +60,6 @@ CTarvenixUSBDevice::FrameSent CTarvenixHX4120Device::sendDeviceFrame()
     for (const headset::ColourReport& r : headset::colourReports(zones))
         all = command_->writeOutputReport(r.data(), r.size()) && all;
     return all ? FrameSent::Yes : FrameSent::Failed;
-}
-
-int CTarvenixHX4120Device::stepPreview(int64_t now)
-{
-    const LightInfoRecord s = lightState();
-    if (s.selectItem != kWave && s.selectItem != kRunningColumns) {
-        effectShown_ = s.selectItem;
-        return CTarvenixMousePadDevice::stepPreview(now);
-    }
-    std::lock_guard lock(effectsMutex_);
-    if (s.selectItem != effectShown_) {
-        effectShown_ = s.selectItem;
-        effects_.reset();
-    }
-    if (s.selectItem == kWave)
-        effects_.stepWave(s, *preview_);
-    else
-        effects_.stepRunningColumns(s, *preview_);
-    return light::thresholdOf(s.speed) * light::kTickMs;
 }
 
 } // namespace q9

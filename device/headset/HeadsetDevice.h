@@ -64,7 +64,6 @@ public:
     const AudioChipLink& audio() const { return audio_; }
 
 protected:
-    int stepPreview(int64_t now) override;
     void sectionTaken() override;
 
 private:
@@ -91,10 +90,6 @@ private:
     bool monitoring_ = false;
     bool surround_ = false;
     std::optional<EqApplied> applied_;
-
-    std::mutex effectsMutex_;
-    headset::HeadsetEffects effects_;
-    uint8_t effectShown_ = 255;
 };
 
 } // namespace q9

@@ -1,38 +1,18 @@
 #pragma once
-// The headset's own light effects on its 13 zones, where they differ from the mouse pad's: the
+// The headset's own light effects: the mouse pad's, on the headset's 13 zones. The many-coloured
 // wave steps 16 wheel entries from zone to zone, and the running light across the pad's seven
 // columns lights only the zones the headset has (columns {1, 14} and {2, 13} are single zones).
-// The other effects are the pad's. No threads and no UI.
-#include "device/LightPreview.h"
-#include "profile/ProfileRecords.h"
-
-#include <array>
-#include <cstdint>
+#include "device/pad/MousePadEffects.h"
 
 namespace q9::headset {
 
-class HeadsetEffects {
+class HeadsetEffects : public pad::PadEffects {
 public:
     static constexpr int kZones = 13;
-    static constexpr int kColumns = 7;
-    static constexpr int kColumnRing = 8;
+    static constexpr int kColumns = pad::kColumns;
 
-    HeadsetEffects() { reset(); }
-    void reset();
-    // Effect 0: the wave along the zones.
-    void stepWave(const LightInfoRecord& s, light::LightPreview& out);
-    // Effect 7: a pulse runs across the columns, towards the higher columns with the direction
-    // cleared; a column it passed fades as on the pad.
-    void stepRunningColumns(const LightInfoRecord& s, light::LightPreview& out);
-
-    uint8_t phase() const { return phase_; }
-    uint8_t columnLevel(int column) const { return column >= 0 && column < kColumns ? reactive_[size_t(column)] : 0; }
-
-private:
-    uint8_t phase_ = 0;
-    bool secondStep_ = false;
-    std::array<uint8_t, kColumnRing> ring_{};
-    std::array<uint8_t, kColumns> reactive_{};
+    HeadsetEffects() : PadEffects(kZones, 16) {}
+    uint8_t columnLevel(int column) const { return column >= 0 && column < kColumns ? reactive(column) : 0; }
 };
 
 } // namespace q9::headset

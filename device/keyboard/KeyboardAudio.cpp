@@ -19,7 +19,7 @@ std::atomic<int> gLoudness{0};
 // The key of column c, row r counted from the bottom row up; kNoKey where there is none.
 uint8_t gridKey(int c, int r) { return columnTable()[size_t(c)][size_t(5 - r)]; }
 
-uint8_t scaled(uint8_t v, uint8_t level) { return uint8_t(v * level / 256); }
+using light::scaled;
 
 int loudnessOf(const std::array<int32_t, 25>& x)
 {

@@ -55,16 +55,8 @@ void CTarvenixKeyboardDevice::buildPage()
             b->showLightLayer(true);
         }
 
-    CDeviceProfileUI bar = profileBar();
-    bar.SetDeviceKind(KindKeyboard);
-    bar.SetPaths(dataFolder(), defaultProfilePath());
-    bar.Init();
-    showFunctionTab(1);
-    profileId_ = bar.GetCurrentProfileId();
-    lightEditor_ = std::make_unique<editors::CLightControlUI>(find(QStringLiteral("LightControlItem")));
-    lightEditor_->SetLightKind(KindKeyboard); // through the receiver as well
-    loadAuxiliaryData();
-    lightEditor_->SetEffectList(effectNames_, effectVisible_, 4, 4);
+    attachProfileBar(false);
+    attachLightEditor(KindKeyboard); // through the receiver as well
     offerEffects();
     attachKeyEditors(0);
 }
@@ -78,33 +70,12 @@ bool CTarvenixKeyboardDevice::needsDeviceFrames() const
 
 void CTarvenixKeyboardDevice::loadAuxiliaryData()
 {
-    const DefaultLightNames names =
-        ReadDefaultLightNames(deviceEnvironment().programFolder + L"DefaultData/default_light.json", lightIndex_);
-    effectNames_ = names.modeNames;
-    effectVisible_ = names.modeVisible;
-    effectCodes_ = names.modeCodes;
+    readLightNames();
     uint64_t hostRows = 0;
     for (size_t row = 0; row < effectCodes_.size() && row < 64; ++row)
         if (effectCodes_[row] == 0x1D || effectCodes_[row] == 0x1E)
             hostRows |= uint64_t(1) << row;
     hostDrivenRows_ = hostRows;
-    areaLightNames_ = names.areaNames;
-    customLightNames_ = ReadCustomLightNames(dataFolder() + lightFileBase_ + L".config", lightIndex_);
-}
-
-void CTarvenixKeyboardDevice::setDocumentPaths()
-{
-    const std::wstring folder = dataFolder();
-    profile_.SetDefaultProfilePath(defaultProfilePath());
-    profile_.SetProfilePath(folder + profileId_ + L".Json");
-    profile_.SetLightConfigPath(folder + lightFileBase_ + L".config");
-}
-
-int CTarvenixKeyboardDevice::loadProfile()
-{
-    setDocumentPaths();
-    takeProfileSection(profile_.GetProfilePath());
-    return 1;
 }
 
 void CTarvenixKeyboardDevice::takeProfileSection(const std::wstring& path)
@@ -123,27 +94,6 @@ void CTarvenixKeyboardDevice::takeProfileSection(const std::wstring& path)
     applyProfileLight();
 }
 
-bool CTarvenixKeyboardDevice::loadDefaultProfile()
-{
-    CKeyboardProfiledata probe;
-    if (!probe.LoadDeviceSection(defaultProfilePath()).isObject()) {
-        trace("默认配置文件缺失或无法使用");
-        return false;
-    }
-    setDocumentPaths();
-    takeProfileSection(defaultProfilePath());
-    saveProfile();
-    refreshPage();
-    return true;
-}
-
-void CTarvenixKeyboardDevice::saveProfile()
-{
-    if (!profileLoaded())
-        return;
-    if (!profile_.Save() && deviceEnvironment().saveFailed)
-        deviceEnvironment().saveFailed(profile_.GetProfilePath());
-}
 
 int CTarvenixKeyboardDevice::applyProfileLight()
 {
@@ -172,16 +122,6 @@ LightInfoRecord CTarvenixKeyboardDevice::onDevice(const LightInfoRecord& chosen)
     return r;
 }
 
-void CTarvenixKeyboardDevice::commitAudioLight(const AudioLightRecord& record)
-{
-    profile_.SetAudioLightInfo(record);
-    {
-        std::lock_guard lock(effectsMutex_);
-        effects_.setAudioLight(record);
-    }
-    saveProfile();
-    applyProfileLight();
-}
 
 
 bool CTarvenixKeyboardDevice::readInfoAndKeyBlock()
@@ -267,8 +207,7 @@ void CTarvenixKeyboardDevice::offerEffects()
 
 void CTarvenixKeyboardDevice::linkOpened()
 {
-    writeFailureTold_ = false;
-    keyBlockRead_ = false;
+    CTarvenixUSBDevice::linkOpened();
     offerEffects();
 }
 
@@ -305,48 +244,13 @@ void CTarvenixKeyboardDevice::readSettings()
     refreshPage();
 }
 
-int CTarvenixKeyboardDevice::writeSettings(int slot, int firstByte, int, int, int)
+CTarvenixUSBDevice::SettingsRecord CTarvenixKeyboardDevice::settingsRecord(int slot, uint8_t firstByte)
 {
-    if (!profileLoaded())
-        return 0;
-    if (!linkUp() || command_->suspended()) {
-        settingsPending_ = settingsPending_ || unreachable();
-        return 0;
-    }
     const LightInfoRecord chosen = profile_.GetLightInfo();
     const LightInfoRecord shown = onDevice(chosen);
-    const auto record = buildKeyboardRecord(shown, profile_.GetKeyboardSystem(), effectCodes_, uint8_t(firstByte));
-    bool ok = command_->beginConfig() == ResultOk;
-    if (ok) {
-        const int written = command_->writeSettings(uint16_t(slot * kKeyboardRecordStride), record.data(), record.size());
-        ok = command_->endConfig() == ResultOk && written == ResultOk;
-    }
-    if (ok)
-        standInWritten_ = shown.selectItem != chosen.selectItem;
-    settingsPending_ = !ok;
-    writeDone(ok);
-    return ok ? 1 : 0;
-}
-
-void CTarvenixKeyboardDevice::writeDone(bool ok)
-{
-    if (ok) {
-        writeFailureTold_ = false;
-        return;
-    }
-    trace("写入设备失败");
-    if (!writeFailureTold_ && deviceEnvironment().writeFailed) {
-        writeFailureTold_ = true;
-        deviceEnvironment().writeFailed();
-    }
-}
-
-void CTarvenixKeyboardDevice::writePending()
-{
-    if (settingsPending_)
-        writeSettings(0, 0, 1, 0, 0);
-    if (keysPending_)
-        writeCurrentKeyMap(0);
+    standInInRecord_ = shown.selectItem != chosen.selectItem;
+    const auto record = buildKeyboardRecord(shown, profile_.GetKeyboardSystem(), effectCodes_, firstByte);
+    return {uint16_t(slot * kKeyboardRecordStride), {record.begin(), record.end()}};
 }
 
 void CTarvenixKeyboardDevice::pollPower()

@@ -2,12 +2,10 @@
 // The keyboard: on its cable (kind 1) or through its 2.4 GHz receiver (kind 9). Reads its key block
 // with the LED of every key, shows and changes its lighting and typing options, keeps them in its
 // profiles and writes its 45-byte settings record; polls the battery and reacts to its events.
-#include "device/DeviceProfile.h"
 #include "device/keyboard/KeyboardEffects.h"
 #include "device/keyboard/KeyboardRecords.h"
 #include "device/UsbDevice.h"
 #include "profile/KeyboardProfiledata.h"
-#include "profile/ProfileList.h"
 
 #include <array>
 #include <atomic>
@@ -31,20 +29,13 @@ public:
     void buildPage();
     int applyProfileLight() override;
     void syncFromDevice() override;
-    void writePending() override;
     void linkOpened() override;
     void readSettings() override;
     void pollPower() override;
     int isReceiverLinkUp() override;
-    int loadProfile() override;
     void refreshPage() override;
-    bool loadDefaultProfile() override;
-    int writeSettings(int slot, int firstByte, int flag, int screenWidth, int screenHeight) override;
     void loadAuxiliaryData() override;
     void showFunctionTab(int type) override;
-    void setDocumentPaths() override;
-    std::wstring profilePath() const override { return profile_.GetProfilePath(); }
-    void saveProfile() override;
     // The profile keeps the effect chosen; the keyboard (and its picture) may show a stand-in.
     void setLightState(const LightInfoRecord& state) override;
     LightInfoRecord chosenLight() const override { return profile_.GetLightInfo(); }
@@ -55,7 +46,6 @@ public:
     // The host's frames reach the keyboard: on its cable, with host light control on.
     bool canStream() const { return !command_->receiverMode() && hostLightControl(); }
     void lightControlChosen() override;
-    void commitAudioLight(const AudioLightRecord& record) override;
     void paintLights() override;
     // On its cable with host light control on, the keyboard shows the frames of the host's
     // effects (audio, host colour) and of the effect shared by all devices.
@@ -104,16 +94,15 @@ public:
     // What the keyboard and its profile hold.
     const std::vector<uint8_t>& deviceKeyOf() const { return maps_.deviceKey; } // per picture key, 255: none
     const std::vector<uint8_t>& ledOf() const { return maps_.led; }
-    const std::vector<int>& effectCodes() const { return effectCodes_; }
     KeyboardSystemRecord keyboardSystem() const { return system_; }
     int currentSlot() const { return currentSlot_; }
     CKeyboardProfiledata& profile() { return profile_; }
-    ProfileList& profileList() { return profiles_; }
-    ProfileList* profiles() override { return &profiles_; }
-    CDeviceProfileUI profileBar() { return CDeviceProfileUI(this, profiles_); }
 
 protected:
     CBasicProfiledata* document() override { return &profile_; }
+    void takeProfileSection(const std::wstring& path) override;
+    SettingsRecord settingsRecord(int slot, uint8_t firstByte) override;
+    void settingsWritten() override { standInWritten_ = standInInRecord_; }
     bool readInfoAndKeyBlock() override;
     void onDeviceEvent(uint16_t code, bool cableReader) override;
     uint16_t eventCode(HidTransport& reader, const uint8_t* report, size_t length) override;
@@ -128,23 +117,16 @@ private:
     void offerEffects();
     bool writeColourGroup(int g, const std::vector<KeyColor>& colours);
     void showColours(const std::vector<KeyColor>& colours);
-    void takeProfileSection(const std::wstring& path);
     void storeSystemAndWrite(bool write);
-    void writeDone(bool ok);
     ui::Control* find(const QString& name) const;
 
     CKeyboardProfiledata profile_;
-    ProfileList profiles_;
     KeyboardKeyMaps maps_{std::vector<uint8_t>(kKeys, kNoKey), std::vector<uint8_t>(kKeys, kNoKey)};
     KeyboardSystemRecord system_;
     int currentSlot_ = 0;
     uint8_t selectedGroup_ = 0; // byte 17 of the record, from event 0x11xy
-    bool settingsPending_ = false;
     bool standInWritten_ = false; // the last record written holds a stand-in for the host's effect
-    bool writeFailureTold_ = false;
-    std::vector<std::wstring> effectNames_, areaLightNames_, customLightNames_;
-    std::vector<uint8_t> effectVisible_;
-    std::vector<int> effectCodes_;
+    bool standInInRecord_ = false; // the same for the record last built
     std::atomic<uint64_t> hostDrivenRows_{0}; // rows of the effect list whose effect the host computes
     std::vector<KeyColor> groupColours_; // shown by effect 20; under lightListMutex_
     size_t frameLeds_ = 0; // LEDs of a host frame, from the device information; under effectsMutex_

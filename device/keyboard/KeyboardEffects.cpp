@@ -34,19 +34,9 @@ const std::array<uint8_t, 192>& curveC()
     return table;
 }
 
-uint8_t scaled(uint8_t v, uint8_t level) { return uint8_t(v * level / 256); }
+using light::scaled;
 
 } // namespace
-
-uint8_t decayStep(uint8_t v)
-{
-    if (v >= 128) return uint8_t(v - 40);
-    if (v >= 64) return uint8_t(v - 30);
-    if (v >= 32) return uint8_t(v - 10);
-    if (v > 16) return uint8_t(v - 8);
-    if (v >= 1) return uint8_t(v - 1);
-    return 0;
-}
 
 bool KeyboardEffects::idle() const
 {

@@ -79,7 +79,6 @@ private:
     std::array<uint8_t, kColumns> history_{}; // the wave's brightness per column
 };
 
-// The ladder by which a lit key fades: fast from full, slower towards dark.
-uint8_t decayStep(uint8_t v);
+using light::decayStep;
 
 } // namespace q9::keyboard

@@ -51,21 +51,13 @@ CTarvenixMouseDevice::~CTarvenixMouseDevice() { stopThreads(); }
 
 void CTarvenixMouseDevice::saveProfile()
 {
-    if (!profileLoaded())
-        return;
-    if (userLight_) {
-        // A game's effect is shown, not chosen: the file keeps the user's light.
-        const LightInfoRecord shown = profile_.GetLightInfo();
-        profile_.SetLightInfo(*userLight_);
-        const bool saved = profile_.Save();
-        profile_.SetLightInfo(shown);
-        if (!saved && deviceEnvironment().saveFailed)
-            deviceEnvironment().saveFailed(profile_.GetProfilePath());
-        return;
-    }
-    // The change is on the device already; a profile that cannot be written is not silent.
-    if (!profile_.Save() && deviceEnvironment().saveFailed)
-        deviceEnvironment().saveFailed(profile_.GetProfilePath());
+    if (!userLight_)
+        return CTarvenixUSBDevice::saveProfile();
+    // A game's effect is shown, not chosen: the file keeps the user's light.
+    const LightInfoRecord shown = profile_.GetLightInfo();
+    profile_.SetLightInfo(*userLight_);
+    CTarvenixUSBDevice::saveProfile();
+    profile_.SetLightInfo(shown);
 }
 
 ui::Control* CTarvenixMouseDevice::getInterface(const QString& className)
@@ -98,17 +90,9 @@ void CTarvenixMouseDevice::buildPage()
     logo_ = find(QStringLiteral("logo"));
 
     // The profile bar's list: the current profile of this device type.
-    CDeviceProfileUI bar = profileBar();
-    bar.SetDeviceKind(kind());
-    bar.SetPaths(dataFolder(), defaultProfilePath());
-    bar.Init();
-    showFunctionTab(1);
-    profileId_ = bar.GetCurrentProfileId();
+    attachProfileBar(false);
     // The lighting, macro, key and shoot editors.
-    lightEditor_ = std::make_unique<editors::CLightControlUI>(find(QStringLiteral("LightControlItem")));
-    lightEditor_->SetLightKind(KindMouse); // on the receiver as well: the same mouse
-    loadAuxiliaryData();
-    lightEditor_->SetEffectList(effectNames_, effectVisible_, 4, 4);
+    attachLightEditor(KindMouse); // on the receiver as well: the same mouse
     attachKeyEditors(0);
     if (ui::Control* guns = find(QStringLiteral("ShootControlItem"))) {
         shootEditor_ = std::make_unique<editors::CShootControlUI>(guns);
@@ -117,21 +101,6 @@ void CTarvenixMouseDevice::buildPage()
         shootEditor_->Init();
     }
     showSettingsPage(0);
-}
-
-void CTarvenixMouseDevice::setDocumentPaths()
-{
-    const std::wstring folder = dataFolder();
-    profile_.SetDefaultProfilePath(defaultProfilePath());
-    profile_.SetProfilePath(folder + profileId_ + L".Json");
-    profile_.SetLightConfigPath(folder + lightFileBase_ + L".config");
-}
-
-int CTarvenixMouseDevice::loadProfile()
-{
-    setDocumentPaths(); // the current profile's path first: the section is read from there
-    takeProfileSection(profile_.GetProfilePath());
-    return 1;
 }
 
 void CTarvenixMouseDevice::showGameLight(const LightInfoRecord& game)
@@ -153,20 +122,6 @@ void CTarvenixMouseDevice::endGameLight()
     setLightState(user);
     writeSettings(0, 0, 1, 0, 0);
     refreshPage();
-}
-
-bool CTarvenixMouseDevice::loadDefaultProfile()
-{
-    CMouseProfiledata probe;
-    if (!probe.LoadDeviceSection(defaultProfilePath()).isObject()) {
-        trace("默认配置文件缺失或无法使用");
-        return false;
-    }
-    setDocumentPaths();
-    takeProfileSection(defaultProfilePath());
-    saveProfile(); // the current profile's file receives the default section
-    refreshPage();
-    return true;
 }
 
 void CTarvenixMouseDevice::takeProfileSection(const std::wstring& path)
@@ -264,9 +219,8 @@ bool CTarvenixMouseDevice::readInfoAndKeyBlock()
 
 void CTarvenixMouseDevice::linkOpened()
 {
+    CTarvenixUSBDevice::linkOpened();
     infoRead_ = false;
-    keyBlockRead_ = false;
-    writeFailureTold_ = false;
 }
 
 void CTarvenixMouseDevice::applyDpiRanges()
@@ -359,50 +313,11 @@ void CTarvenixMouseDevice::readSettings()
     refreshPage(); // the page shows what was read
 }
 
-int CTarvenixMouseDevice::writeSettings(int slot, int firstByte, int, int, int)
+CTarvenixUSBDevice::SettingsRecord CTarvenixMouseDevice::settingsRecord(int slot, uint8_t firstByte)
 {
-    if (!profileLoaded())
-        return 0;
-    if (!linkUp() || command_->suspended()) {
-        settingsPending_ = settingsPending_ || unreachable();
-        return 0;
-    }
     const auto record = buildMouseRecord(profile_.GetDpiStages(), profile_.GetMouseSystem(), profile_.GetCurrentDpiStage(),
-                                         profile_.GetLightInfo(), uint8_t(firstByte));
-    bool ok = command_->beginConfig() == ResultOk;
-    if (ok) {
-        const int written = command_->writeSettings(uint16_t(slot * 128), record.data(), record.size());
-        ok = command_->endConfig() == ResultOk && written == ResultOk;
-    }
-    // A record the mouse refused is owed as well: the next connection writes it.
-    settingsPending_ = !ok;
-    if (ok)
-        recordWritten_ = true;
-    writeDone(ok);
-    return ok ? 1 : 0;
-}
-
-void CTarvenixMouseDevice::writeDone(bool ok)
-{
-    if (ok) {
-        writeFailureTold_ = false;
-        return;
-    }
-    trace("写入设备失败");
-    if (!writeFailureTold_ && deviceEnvironment().writeFailed) {
-        writeFailureTold_ = true;
-        deviceEnvironment().writeFailed();
-    }
-}
-
-// A change made while the mouse was out of reach is in the profile only; it goes to the mouse once
-// it answers again, so that profile, page and mouse agree on it.
-void CTarvenixMouseDevice::writePending()
-{
-    if (settingsPending_)
-        writeSettings(0, 0, 1, 0, 0);
-    if (keysPending_)
-        writeCurrentKeyMap(0);
+                                         profile_.GetLightInfo(), firstByte);
+    return {uint16_t(slot * 128), {record.begin(), record.end()}};
 }
 
 int CTarvenixMouseDevice::writeShootSequences()
@@ -461,13 +376,7 @@ void CTarvenixMouseDevice::repairMacroKeys()
 void CTarvenixMouseDevice::loadAuxiliaryData()
 {
     macroNames_ = readMacroNames();
-    const DefaultLightNames names =
-        ReadDefaultLightNames(deviceEnvironment().programFolder + L"DefaultData/default_light.json", lightIndex_);
-    effectNames_ = names.modeNames;
-    effectVisible_ = names.modeVisible;
-    effectCodes_ = names.modeCodes;
-    areaLightNames_ = names.areaNames;
-    customLightNames_ = ReadCustomLightNames(dataFolder() + lightFileBase_ + L".config", lightIndex_);
+    readLightNames();
 }
 
 int CTarvenixMouseDevice::dpiOfStage(int n) const
@@ -552,13 +461,6 @@ void CTarvenixMouseDevice::commitLight(const LightInfoRecord& record, bool syncD
     // The user's own choice ends a game's effect shown meanwhile: it is what the game gives back.
     userLight_.reset();
     CTarvenixUSBDevice::commitLight(record, syncDriven);
-}
-
-void CTarvenixMouseDevice::commitAudioLight(const AudioLightRecord& record)
-{
-    profile_.SetAudioLightInfo(record);
-    saveProfile();
-    applyProfileLight();
 }
 
 void CTarvenixMouseDevice::showFunctionTab(int type)

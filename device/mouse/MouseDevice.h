@@ -2,11 +2,9 @@
 // The mouse: reached on its cable (kind 2) or through its 2.4 GHz receiver (kind 6). Reads its
 // device information, key block and settings, shows them on its page, writes settings, key
 // assignments, macros and shoot sequences, polls the battery and reacts to its events.
-#include "device/DeviceProfile.h"
 #include "device/mouse/MouseRecords.h"
 #include "device/UsbDevice.h"
 #include "profile/MouseProfiledata.h"
-#include "profile/ProfileList.h"
 
 #include <array>
 #include <atomic>
@@ -33,22 +31,16 @@ public:
     void buildPage();
     int applyProfileLight() override;
     void syncFromDevice() override;
-    void writePending() override;
     void linkOpened() override;
     void readSettings() override;
     void pollPower() override;
     int isReceiverLinkUp() override;
-    int loadProfile() override;
     void refreshPage() override;
     void repairMacroKeys() override;
-    bool loadDefaultProfile() override;
     void showGameLight(const LightInfoRecord& game) override;
     void endGameLight() override;
-    int writeSettings(int slot, int firstByte, int flag, int screenWidth, int screenHeight) override;
     void loadAuxiliaryData() override;
     void showFunctionTab(int type) override;
-    void setDocumentPaths() override;
-    std::wstring profilePath() const override { return profile_.GetProfilePath(); }
     void saveProfile() override;
     void setLightIndex(int n) override;
     void setLightState(const LightInfoRecord& state) override;
@@ -57,7 +49,6 @@ public:
     // A game's light event shows for a while instead of the user's light.
     bool gameLightShown() const { return userLight_.has_value(); }
     bool recordWrittenSinceRead() const { return recordWritten_; }
-    void commitAudioLight(const AudioLightRecord& record) override;
     void paintLights() override;
     // The four shoot sequences of the data folder, to shoot memory.
     int writeShootSequences();
@@ -95,10 +86,6 @@ public:
     const MouseSystemRecord& mouseSystem() const { return system_; }
     CMouseProfiledata& profile() { return profile_; }
     const std::vector<std::wstring>& macroNames() const { return macroNames_; }
-    const std::vector<int>& effectCodes() const { return effectCodes_; }
-    ProfileList& profileList() { return profiles_; }
-    ProfileList* profiles() override { return &profiles_; }
-    CDeviceProfileUI profileBar() { return CDeviceProfileUI(this, profiles_); }
 
     // The mouse's own preview effects.
     void effectWave();
@@ -107,6 +94,10 @@ public:
 
 protected:
     CBasicProfiledata* document() override { return &profile_; }
+    // Reads a profile section into the page's state, held to what this mouse accepts.
+    void takeProfileSection(const std::wstring& path) override;
+    SettingsRecord settingsRecord(int slot, uint8_t firstByte) override;
+    void settingsWritten() override { recordWritten_ = true; }
     bool readInfoAndKeyBlock() override;
     void onDeviceEvent(uint16_t code, bool cableReader) override;
     uint16_t eventCode(HidTransport& reader, const uint8_t* report, size_t length) override;
@@ -118,15 +109,10 @@ private:
     int dpiOfStage(int n) const;
     void setStageStep(int n, int step);
     void applyDpiRanges();
-    // Reads a profile section into the page's state, held to what this mouse accepts.
-    void takeProfileSection(const std::wstring& path);
     MouseLimits limits() const;
-    // Tells the window of a failed write once, until a write succeeds again.
-    void writeDone(bool ok);
     ui::Control* find(const QString& name) const;
 
     CMouseProfiledata profile_;
-    ProfileList profiles_;
     std::array<uint8_t, kMouseRecordSize> settings_{};
     uint8_t previousSlotByte_ = 0;
     std::array<uint8_t, 16> previousHead_{};
@@ -134,19 +120,14 @@ private:
     std::vector<DpiStage> dpiStages_;
     int currentDpiStage_ = 0;
     MouseSystemRecord system_;
-    // Writes owed to the mouse for changes it did not take (link down, paused, refused).
-    bool settingsPending_ = false;
     // Read from the mouse over the current link.
     bool infoRead_ = false;
-    bool writeFailureTold_ = false;
     // The user's light state while a game's effect is shown.
     std::optional<LightInfoRecord> userLight_;
     // The whole record went to the mouse since it was last read: until then the parts a read does
     // not take (the DPI stages, the direction, the lift-off height) are the mouse's own.
     std::atomic<bool> recordWritten_{false};
-    std::vector<std::wstring> effectNames_, areaLightNames_, customLightNames_, macroNames_;
-    std::vector<uint8_t> effectVisible_;
-    std::vector<int> effectCodes_;
+    std::vector<std::wstring> macroNames_;
     std::vector<controls::CDeviceKeyButtonUI*> zoneButtons_; // "light_0_"n
     ui::Control* logo_ = nullptr;
     std::unique_ptr<editors::CShootControlUI> shootEditor_;

@@ -1,8 +1,7 @@
 #pragma once
 // The mouse's records as bytes, and the sensor formulas between slider steps and DPI.
+#include "device/MacroImage.h"
 #include "profile/ProfileRecords.h"
-
-#include <json/value.h>
 
 #include <array>
 #include <cstdint>
@@ -11,7 +10,6 @@
 namespace q9 {
 
 constexpr size_t kMouseRecordSize = 86;
-constexpr int kMaxMacroEvents = 60;
 
 // DPI shown for slider step s (step and base from the device information).
 int dpiFromStep(uint16_t sensor, int s, int step, int base);
@@ -41,12 +39,5 @@ bool clampMouseSettings(std::vector<DpiStage>& stages, int& currentDpiStage, Mou
 
 std::array<uint8_t, kMouseRecordSize> buildMouseRecord(const std::vector<DpiStage>& stages, const MouseSystemRecord& system,
                                                        int currentDpiStage, const LightInfoRecord& light, uint8_t firstByte);
-
-// The four-byte device form of one macro event object ("Delay" as text, "Type", "Action", "Button").
-std::array<uint8_t, 4> encodeMacroEvent(const Json::Value& event);
-
-// The memory image of macro or shoot sequences: 0x55AA, total length, count, a table of offsets,
-// then per sequence its event count, two zero bytes and its events.
-std::vector<uint8_t> buildSequenceImage(const std::vector<std::vector<std::array<uint8_t, 4>>>& sequences);
 
 } // namespace q9

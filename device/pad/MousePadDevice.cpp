@@ -20,12 +20,12 @@ bool customRow(uint8_t row) { return row == 5 || row > kOff; }
 } // namespace
 
 CTarvenixMousePadDevice::CTarvenixMousePadDevice(QWidget* parent)
-    : CTarvenixMousePadDevice(parent, std::make_unique<CBasicProfiledata>())
+    : CTarvenixMousePadDevice(parent, std::make_unique<CBasicProfiledata>(), pad::PadEffects())
 {
 }
 
-CTarvenixMousePadDevice::CTarvenixMousePadDevice(QWidget* parent, std::unique_ptr<CBasicProfiledata> document)
-    : CTarvenixUSBDevice(KindMousePad, parent), document_(std::move(document)), profile_(*document_)
+CTarvenixMousePadDevice::CTarvenixMousePadDevice(QWidget* parent, std::unique_ptr<CBasicProfiledata> document, pad::PadEffects effects)
+    : CTarvenixUSBDevice(KindMousePad, parent), document_(std::move(document)), profile_(*document_), effects_(effects)
 {
     profile_.SetDeviceIndex(0);
 }
@@ -48,43 +48,8 @@ void CTarvenixMousePadDevice::buildPage()
     if (!pageXml_.empty())
         bindButtonsIn(find(QStringLiteral("mousepad_device_key_light")));
 
-    CDeviceProfileUI bar = profileBar();
-    bar.SetDeviceKind(kind());
-    bar.SetPaths(dataFolder(), defaultProfilePath());
-    bar.Init();
-    bar.SelectTab(1);
-    showFunctionTab(1);
-    profileId_ = bar.GetCurrentProfileId();
-    lightEditor_ = std::make_unique<editors::CLightControlUI>(find(QStringLiteral("LightControlItem")));
-    lightEditor_->SetLightKind(KindMousePad);
-    loadAuxiliaryData();
-    lightEditor_->SetEffectList(effectNames_, effectVisible_, 4, 4);
-}
-
-void CTarvenixMousePadDevice::loadAuxiliaryData()
-{
-    const DefaultLightNames names =
-        ReadDefaultLightNames(deviceEnvironment().programFolder + L"DefaultData/default_light.json", lightIndex_);
-    effectNames_ = names.modeNames;
-    effectVisible_ = names.modeVisible;
-    effectCodes_ = names.modeCodes;
-    areaLightNames_ = names.areaNames;
-    customLightNames_ = ReadCustomLightNames(dataFolder() + lightFileBase_ + L".config", lightIndex_);
-}
-
-void CTarvenixMousePadDevice::setDocumentPaths()
-{
-    const std::wstring folder = dataFolder();
-    profile_.SetDefaultProfilePath(defaultProfilePath());
-    profile_.SetProfilePath(folder + profileId_ + L".Json");
-    profile_.SetLightConfigPath(folder + lightFileBase_ + L".config");
-}
-
-int CTarvenixMousePadDevice::loadProfile()
-{
-    setDocumentPaths();
-    takeProfileSection(profile_.GetProfilePath());
-    return 1;
+    attachProfileBar(true);
+    attachLightEditor(KindMousePad);
 }
 
 void CTarvenixMousePadDevice::takeProfileSection(const std::wstring& path)
@@ -99,28 +64,6 @@ void CTarvenixMousePadDevice::takeProfileSection(const std::wstring& path)
         profile_.SetLightInfo(light);
     applyProfileLight();
     sectionTaken();
-}
-
-bool CTarvenixMousePadDevice::loadDefaultProfile()
-{
-    CBasicProfiledata probe;
-    if (!probe.LoadDeviceSection(defaultProfilePath()).isObject()) {
-        trace("默认配置文件缺失或无法使用");
-        return false;
-    }
-    setDocumentPaths();
-    takeProfileSection(defaultProfilePath());
-    saveProfile();
-    refreshPage();
-    return true;
-}
-
-void CTarvenixMousePadDevice::saveProfile()
-{
-    if (!profileLoaded())
-        return;
-    if (!profile_.Save() && deviceEnvironment().saveFailed)
-        deviceEnvironment().saveFailed(profile_.GetProfilePath());
 }
 
 int CTarvenixMousePadDevice::applyProfileLight()
@@ -141,13 +84,6 @@ void CTarvenixMousePadDevice::setLightState(const LightInfoRecord& state)
 {
     CTarvenixUSBDevice::setLightState(state);
     profile_.SetLightInfo(state);
-}
-
-void CTarvenixMousePadDevice::commitAudioLight(const AudioLightRecord& record)
-{
-    profile_.SetAudioLightInfo(record);
-    saveProfile();
-    applyProfileLight();
 }
 
 void CTarvenixMousePadDevice::syncFromDevice()
@@ -185,31 +121,10 @@ void CTarvenixMousePadDevice::readSettings()
     refreshPage();
 }
 
-int CTarvenixMousePadDevice::writeSettings(int slot, int, int, int, int)
+CTarvenixUSBDevice::SettingsRecord CTarvenixMousePadDevice::settingsRecord(int slot, uint8_t)
 {
-    if (!command_->isOpen() || !profileLoaded())
-        return 0;
     const PadRecord out = buildPadRecord(record_, effectCodes_);
-    bool ok = command_->beginConfig() == ResultOk;
-    if (ok) {
-        const int written = command_->writeSettings(uint16_t(std::max(0, slot) * kPadWriteStride), out.data(), out.size());
-        ok = command_->endConfig() == ResultOk && written == ResultOk;
-    }
-    writeDone(ok);
-    return ok ? 1 : 0;
-}
-
-void CTarvenixMousePadDevice::writeDone(bool ok)
-{
-    if (ok) {
-        writeFailureTold_ = false;
-        return;
-    }
-    trace("写入设备失败");
-    if (!writeFailureTold_ && deviceEnvironment().writeFailed) {
-        writeFailureTold_ = true;
-        deviceEnvironment().writeFailed();
-    }
+    return {uint16_t(std::max(0, slot) * kPadWriteStride), {out.begin(), out.end()}};
 }
 
 void CTarvenixMousePadDevice::pollPower()

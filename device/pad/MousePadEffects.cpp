@@ -8,7 +8,7 @@ using light::Rgb;
 
 namespace {
 
-uint8_t scaled(uint8_t value, uint8_t level) { return uint8_t(value * level / 256); }
+using light::scaled;
 
 Rgb colourOf(const LightInfoRecord& s) { return {s.red, s.green, s.blue}; }
 
@@ -17,8 +17,6 @@ Rgb shownColour(const light::LightPreview& out, int zone)
     const uint32_t c = out.zone(zone);
     return {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8)};
 }
-
-void show(light::LightPreview& out, int zone, Rgb c, uint8_t brightness) { out.setZone(zone, light::pack(c.r, c.g, c.b, brightness)); }
 
 uint8_t nextColour(uint8_t c, int step) { return c + step >= 192 ? 0 : uint8_t(c + step); }
 
@@ -30,16 +28,6 @@ const std::array<std::array<int, 2>, kColumns>& columns()
     return table;
 }
 
-uint8_t runningDecay(uint8_t v)
-{
-    if (v >= 128) return uint8_t(v - 40);
-    if (v >= 64) return uint8_t(v - 30);
-    if (v >= 32) return uint8_t(v - 10);
-    if (v > 16) return uint8_t(v - 8);
-    if (v >= 1) return uint8_t(v - 1);
-    return 0;
-}
-
 void PadEffects::reset()
 {
     phase_ = 0;
@@ -49,17 +37,23 @@ void PadEffects::reset()
     reactive_.fill(0);
 }
 
+void PadEffects::show(light::LightPreview& out, int zone, Rgb c, uint8_t brightness) const
+{
+    if (zone < zones_)
+        out.setZone(zone, light::pack(c.r, c.g, c.b, brightness));
+}
+
 void PadEffects::stepWave(const LightInfoRecord& s, light::LightPreview& out)
 {
     const uint8_t level = light::levelOf(s.light);
     if (s.multiColor) {
         phase_ = light::advance(s.fx != 0, 192, phase_);
-        for (int z = 0; z < kZones; ++z)
-            show(out, z, light::wheel()[(phase_ + 1 + 7 * z) % 192], level);
+        for (int z = 0; z < zones_; ++z)
+            show(out, z, light::wheel()[(phase_ + 1 + wheelStep_ * z) % 192], level);
         return;
     }
     phase_ = light::advance(s.fx != 0, 96, phase_);
-    for (int z = 0; z < kZones; ++z)
+    for (int z = 0; z < zones_; ++z)
         show(out, z, colourOf(s), scaled(light::curveB()[(phase_ + 1 + 7 * z) % 96], level));
 }
 
@@ -126,7 +120,7 @@ void PadEffects::stepRunningColumns(const LightInfoRecord& s, light::LightPrevie
             }
         }
         for (int z : zones)
-            show(out, z, c, scaled(v, level));
+            show(out, z, c, scaled(v, level)); // zones beyond the device's are not shown
     }
     show(out, 0, {}, 0); // in no column: dark
 }

@@ -21,12 +21,14 @@ constexpr int kColumnRing = 8; // the running light across the columns uses ring
 // The columns of the running light, two zones each; zone 0 is in none.
 const std::array<std::array<int, 2>, kColumns>& columns();
 
-// How a zone the running light passed fades, step by step: fast from full, slower towards dark.
-uint8_t runningDecay(uint8_t v);
+// How a zone the running light passed fades, step by step.
+inline uint8_t runningDecay(uint8_t v) { return light::decayStep(v); }
 
 class PadEffects {
 public:
-    PadEffects() { reset(); }
+    // The pad's 15 zones; a device of the same effects on fewer zones shows only those, and its
+    // many-coloured wave may step further along the colour wheel from zone to zone.
+    explicit PadEffects(int zones = kZones, int wheelStep = 7) : zones_(std::min(zones, kZones)), wheelStep_(wheelStep) { reset(); }
 
     // A new effect: its phase, the pulse and the lit zones start again.
     void reset();
@@ -52,10 +54,13 @@ public:
     bool ringSet(int position) const { return position >= 0 && position < kRing && ring_[size_t(position)] != 0; }
 
 private:
+    void show(light::LightPreview& out, int zone, light::Rgb c, uint8_t brightness) const;
     // Every second step the pulse lights the positions it is on (below `lit`) and moves on by one
     // position within the first `span` positions of the ring.
     void pulse(int lit, int span, bool towardsHigher);
 
+    int zones_;
+    int wheelStep_;
     uint8_t phase_ = 0;
     bool secondStep_ = false;
     std::array<uint8_t, kRing> ring_{};
