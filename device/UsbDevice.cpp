@@ -67,7 +67,7 @@ ui::Control* CTarvenixUSBDevice::getInterface(const QString& className)
 
 void CTarvenixUSBDevice::childNotify(ui::TNotify& msg)
 {
-    if (msg.sender && ui::Window::findSubControlByName(this, msg.sender->name()) == msg.sender)
+    if (msg.sender && find(msg.sender->name()) == msg.sender)
         traceLazy([&] { return "测试成功   、" + msg.sender->name().toStdString(); });
 }
 
@@ -395,9 +395,14 @@ void CTarvenixUSBDevice::attachProfileBar(bool selectFirstTab)
     profileId_ = bar.GetCurrentProfileId();
 }
 
+ui::Control* CTarvenixUSBDevice::find(const QString& name) const
+{
+    return ui::Window::findSubControlByName(const_cast<CTarvenixUSBDevice*>(this), name);
+}
+
 void CTarvenixUSBDevice::attachLightEditor(int lightKind)
 {
-    lightEditor_ = std::make_unique<editors::CLightControlUI>(ui::Window::findSubControlByName(this, QStringLiteral("LightControlItem")));
+    lightEditor_ = std::make_unique<editors::CLightControlUI>(find(QStringLiteral("LightControlItem")));
     lightEditor_->SetLightKind(lightKind);
     loadAuxiliaryData();
     lightEditor_->SetEffectList(effectNames_, effectVisible_, 4, 4);
@@ -478,7 +483,7 @@ void CTarvenixUSBDevice::bindPageControls()
         lightButtons_.clear();
         return;
     }
-    selectPanel_ = ui::Window::findSubControlByName(this, QStringLiteral("SelectPanel"));
+    selectPanel_ = find(QStringLiteral("SelectPanel"));
     bindButtonsIn(selectPanel_);
 }
 
@@ -707,12 +712,12 @@ void CTarvenixUSBDevice::refreshKeyLabels()
 
 void CTarvenixUSBDevice::attachKeyEditors(int systemOrder)
 {
-    if (ui::Control* macros = ui::Window::findSubControlByName(this, QStringLiteral("MacroControlItem"))) {
+    if (ui::Control* macros = find(QStringLiteral("MacroControlItem"))) {
         macroEditor_ = std::make_unique<editors::CMacroControlUI>(macros);
         macroEditor_->SetMacroFolder(dataFolder());
         macroEditor_->LoadMacroList();
     }
-    ui::Control* root = ui::Window::findSubControlByName(this, QStringLiteral("KeySetControlItem"));
+    ui::Control* root = find(QStringLiteral("KeySetControlItem"));
     if (!root)
         return;
     keyEditor_ = std::make_unique<editors::CKeySetControlUI>(root);
@@ -920,8 +925,8 @@ void CTarvenixUSBDevice::linkOpened()
 void CTarvenixUSBDevice::showFunctionTab(int type)
 {
     functionTab_ = type;
-    auto* keyTabs = qobject_cast<ui::TabLayout*>(ui::Window::findSubControlByName(this, QStringLiteral("device_key_function_switch")));
-    auto* tabs = qobject_cast<ui::TabLayout*>(ui::Window::findSubControlByName(this, QStringLiteral("device_function_switch")));
+    auto* keyTabs = qobject_cast<ui::TabLayout*>(find(QStringLiteral("device_key_function_switch")));
+    auto* tabs = qobject_cast<ui::TabLayout*>(find(QStringLiteral("device_function_switch")));
     auto selectKeyPage = [&](int page) {
         if (keyTabs)
             keyTabs->selectItem(page);

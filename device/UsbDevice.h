@@ -325,6 +325,9 @@ protected:
     void requestFrame();
     void zonesSet();
 
+    // A control of the page by name; null when the page has none (or is not built).
+    ui::Control* find(const QString& name) const;
+
     void startReader(bool receiver);
     void stopReader(bool receiver);
     // Every device class calls this first in its destructor: the threads call its virtual

@@ -24,12 +24,12 @@ void CTarvenixHX4120Device::bindPageControls()
     buildPage();
     // The pad's page binds its own picture; the headset's light buttons sit in their container.
     if (!pageXml_.empty())
-        bindButtonsIn(ui::Window::findSubControlByName(this, QStringLiteral("hx4120_device_key_light")));
+        bindButtonsIn(find(QStringLiteral("hx4120_device_key_light")));
     if (lightEditor_)
         lightEditor_->SetLightKind(KindHeadset);
-    voice_ = editors::CVoice4120ControlUI(ui::Window::findSubControlByName(this, QStringLiteral("Voice4120ControlItem")));
-    magic_ = editors::CMagicControlUI(ui::Window::findSubControlByName(this, QStringLiteral("MagicControlItem")));
-    virtual_ = editors::CVirtualSetControlUI(ui::Window::findSubControlByName(this, QStringLiteral("VirtualSetItem")));
+    voice_ = editors::CVoice4120ControlUI(find(QStringLiteral("Voice4120ControlItem")));
+    magic_ = editors::CMagicControlUI(find(QStringLiteral("MagicControlItem")));
+    virtual_ = editors::CVirtualSetControlUI(find(QStringLiteral("VirtualSetItem")));
     InitAudio();
 }
 

@@ -38,11 +38,6 @@ ui::Control* CTarvenixKeyboardDevice::getInterface(const QString& className)
     return className == QLatin1String("TarvenixKeyboardDevice") ? this : CTarvenixUSBDevice::getInterface(className);
 }
 
-ui::Control* CTarvenixKeyboardDevice::find(const QString& name) const
-{
-    return ui::Window::findSubControlByName(const_cast<CTarvenixKeyboardDevice*>(this), name);
-}
-
 void CTarvenixKeyboardDevice::buildPage()
 {
     CTarvenixUSBDevice::bindPageControls();

@@ -118,7 +118,6 @@ private:
     bool writeColourGroup(int g, const std::vector<KeyColor>& colours);
     void showColours(const std::vector<KeyColor>& colours);
     void storeSystemAndWrite(bool write);
-    ui::Control* find(const QString& name) const;
 
     CKeyboardProfiledata profile_;
     KeyboardKeyMaps maps_{std::vector<uint8_t>(kKeys, kNoKey), std::vector<uint8_t>(kKeys, kNoKey)};

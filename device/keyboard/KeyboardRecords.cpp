@@ -1,6 +1,7 @@
 #include "device/keyboard/KeyboardRecords.h"
 
 #include "device/KeyPositions.h"
+#include "device/LightBytes.h"
 
 #include <algorithm>
 
@@ -18,12 +19,7 @@ std::array<uint8_t, kKeyboardRecordSize> buildKeyboardRecord(const LightInfoReco
     const int code = light.selectItem < effectCodes.size() ? effectCodes[light.selectItem] : light.selectItem;
     r[1] = hostDriven(code) ? kHostDrivenCode : uint8_t(code);
     r[2] = std::min<uint8_t>(light.light, 4);
-    r[3] = uint8_t(4 - std::min<int>(light.speed, 4));
-    r[4] = light.fx;
-    r[5] = light.multiColor;
-    r[6] = light.red;
-    r[7] = light.green;
-    r[8] = light.blue;
+    putLightBytes(r.data(), light);
     r[18] = light.zzccLedMode;
     r[19] = uint8_t(std::min<uint16_t>(system.wFlag, 255));
     r[20] = uint8_t(std::min<uint16_t>(system.key6Flag, 255));

@@ -65,11 +65,6 @@ ui::Control* CTarvenixMouseDevice::getInterface(const QString& className)
     return className == QLatin1String("TarvenixMouseDevice") ? this : CTarvenixUSBDevice::getInterface(className);
 }
 
-ui::Control* CTarvenixMouseDevice::find(const QString& name) const
-{
-    return ui::Window::findSubControlByName(const_cast<CTarvenixMouseDevice*>(this), name);
-}
-
 void CTarvenixMouseDevice::buildPage()
 {
     CTarvenixUSBDevice::bindPageControls();

@@ -110,7 +110,6 @@ private:
     void setStageStep(int n, int step);
     void applyDpiRanges();
     MouseLimits limits() const;
-    ui::Control* find(const QString& name) const;
 
     CMouseProfiledata profile_;
     std::array<uint8_t, kMouseRecordSize> settings_{};

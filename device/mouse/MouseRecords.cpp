@@ -1,5 +1,6 @@
 #include "device/mouse/MouseRecords.h"
 
+#include "device/LightBytes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,12 +123,7 @@ std::array<uint8_t, kMouseRecordSize> buildMouseRecord(const std::vector<DpiStag
     r[0] = firstByte;
     r[1] = light.selectItem >= 12 ? 0 : light.selectItem;
     r[2] = light.light;
-    r[3] = uint8_t(4 - std::min<int>(light.speed, 4));
-    r[4] = light.fx;
-    r[5] = light.multiColor;
-    r[6] = light.red;
-    r[7] = light.green;
-    r[8] = light.blue;
+    putLightBytes(r.data(), light);
     r[11] = byteOf(system.reportRate);
     r[12] = uint8_t(std::clamp(currentDpiStage, 0, 255));
     for (size_t i = 0; i < 7 && i < stages.size(); ++i) {

@@ -37,11 +37,6 @@ ui::Control* CTarvenixMousePadDevice::getInterface(const QString& className)
     return className == QLatin1String("TarvenixMousePadDevice") ? this : CTarvenixUSBDevice::getInterface(className);
 }
 
-ui::Control* CTarvenixMousePadDevice::find(const QString& name) const
-{
-    return ui::Window::findSubControlByName(const_cast<CTarvenixMousePadDevice*>(this), name);
-}
-
 void CTarvenixMousePadDevice::buildPage()
 {
     CTarvenixUSBDevice::bindPageControls();

@@ -51,7 +51,6 @@ protected:
 private:
     // Runs the light state's effect once; false when it is a still picture.
     bool stepEffect(const LightInfoRecord& s, int64_t now);
-    ui::Control* find(const QString& name) const;
 
     std::unique_ptr<CBasicProfiledata> document_;
     CBasicProfiledata& profile_;

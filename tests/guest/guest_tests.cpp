@@ -65,32 +65,32 @@ bool eventually(Pred pred)
     return true;
 }
 
-class GuestMouse : public testing::Test {
+// The host side of every guest test: the real backend, the scan of its rows, and the kernel's
+// uhid devices standing for the emulated devices' interfaces.
+class GuestDevice : public testing::Test {
 protected:
     std::shared_ptr<sim::SimBus> bus = std::make_shared<sim::SimBus>();
-    sim::MouseEmulator mouse{bus};
     std::vector<std::unique_ptr<sim::UhidDevice>> kernelDevices;
     std::shared_ptr<HidapiBackend> backend = std::make_shared<HidapiBackend>();
     HidTransport enumerator{backend};
     LiveInterfaceList live = buildLiveInterfaceList();
     DeviceScanner scanner{enumerator, live};
 
-    // Plugs a link of the mouse and presents both its interfaces to the kernel.
-    void plug(const std::string& link)
+    // The kernel's devices go before the emulators they forward to.
+    void TearDown() override { kernelDevices.clear(); }
+
+    // Presents both interfaces of a plugged link to the kernel and waits for their hidraw nodes.
+    void present(sim::VendorDevice& device, const std::string& name, const std::string& path, const std::string& link,
+                 uint16_t pid)
     {
-        if (link == "cable")
-            mouse.plugCable();
-        else
-            mouse.plugReceiver();
         for (int n : {0, 1}) {
             std::string error;
-            auto dev = sim::UhidDevice::create(mouse.interfaceOf(link, n), "Q9 sim mouse " + link,
-                                               "q9zen-sim/mouse/" + link + "/input" + std::to_string(n), error);
+            auto dev = sim::UhidDevice::create(device.interfaceOf(link, n), "Q9 sim " + name + " " + link,
+                                               "q9zen-sim/" + path + "/" + link + "/input" + std::to_string(n), error);
             ASSERT_TRUE(dev) << error;
             kernelDevices.push_back(std::move(dev));
         }
-        const uint16_t pid = link == "cable" ? 0x226E : 0x226F;
-        ASSERT_TRUE(nodesAppear(*backend, 0x320F, pid, 2)) << "hidraw nodes of " << link << " did not appear";
+        ASSERT_TRUE(nodesAppear(*backend, 0x320F, pid, 2)) << "hidraw nodes of the " << name << " " << link << " did not appear";
     }
 
     std::vector<std::pair<ScanEvent, int>> pass()
@@ -107,6 +107,21 @@ protected:
         ASSERT_TRUE(t.open(live[size_t(row)].path, true, true, true, false));
         channel.setOpen(true);
         channel.setMode(receiver ? 2 : 1);
+    }
+};
+
+class GuestMouse : public GuestDevice {
+protected:
+    sim::MouseEmulator mouse{bus};
+
+    // Plugs a link of the mouse and presents both its interfaces to the kernel.
+    void plug(const std::string& link)
+    {
+        if (link == "cable")
+            mouse.plugCable();
+        else
+            mouse.plugReceiver();
+        present(mouse, "mouse", "mouse", link, link == "cable" ? 0x226E : 0x226F);
     }
 
     void roundTrip(CommandChannel& channel)
@@ -305,35 +320,22 @@ TEST_F(GuestMouse, TheWatchSeesUhidDevicesComeAndGoWithoutPolling)
 
 // The keyboard through uhid: its cable's two interfaces claim their rows (its vendor collection is
 // the fourth), and the key block, the LED block and a light frame go over hidraw.
-TEST(GuestKeyboard, CableInterfacesClaimTheirRowsAndTheBlocksAndAFrameGoThrough)
-{
-    auto bus = std::make_shared<sim::SimBus>();
+class GuestKeyboard : public GuestDevice {
+protected:
     sim::KeyboardEmulator keyboard{bus};
+};
+
+TEST_F(GuestKeyboard, CableInterfacesClaimTheirRowsAndTheBlocksAndAFrameGoThrough)
+{
     keyboard.plugCable();
-    std::vector<std::unique_ptr<sim::UhidDevice>> kernelDevices;
-    for (int n : {0, 1}) {
-        std::string error;
-        auto dev = sim::UhidDevice::create(keyboard.interfaceOf("cable", n), "Q9 sim keyboard cable",
-                                           "q9zen-sim/keyboard/cable/input" + std::to_string(n), error);
-        ASSERT_TRUE(dev) << error;
-        kernelDevices.push_back(std::move(dev));
-    }
-    auto backend = std::make_shared<HidapiBackend>();
-    ASSERT_TRUE(nodesAppear(*backend, 0x320F, 0x505B, 2)) << "hidraw nodes of the keyboard did not appear";
-    HidTransport enumerator{backend};
-    LiveInterfaceList live = buildLiveInterfaceList();
-    DeviceScanner scanner{enumerator, live};
-    std::vector<std::pair<ScanEvent, int>> events;
-    scanner.pass([&](ScanEvent e, int row) { events.emplace_back(e, row); });
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(present(keyboard, "keyboard", "keyboard", "cable", 0x505B));
+    ASSERT_EQ(pass().size(), 2u);
     ASSERT_TRUE(live[0].claimed);
     ASSERT_TRUE(live[1].claimed);
     EXPECT_EQ(live[0].path.rfind(L"hid#vid_320f&pid_505b&mi_01&col04#/dev/hidraw", 0), 0u);
 
     CommandChannel channel(backend);
-    ASSERT_TRUE(channel.cableTransport().open(live[0].path, true, true, true, false));
-    channel.setOpen(true);
-    channel.setMode(1);
+    ASSERT_NO_FATAL_FAILURE(openChannel(channel, 0));
     uint8_t info[34] = {};
     ASSERT_EQ(channel.readDeviceInfo(info), ResultOk);
     const size_t keys = info[5];
@@ -355,36 +357,23 @@ TEST(GuestKeyboard, CableInterfacesClaimTheirRowsAndTheBlocksAndAFrameGoThrough)
 // The mouse pad through uhid: its two interfaces claim rows 8 and 9 (its vendor collection is the
 // fourth, like the keyboard's), its light record is written and read back over hidraw, its power
 // report names the phone on the charger and its event arrives on the event interface.
-TEST(GuestMousePad, CableInterfacesClaimRowsEightAndNineAndTheRecordGoesThrough)
-{
-    auto bus = std::make_shared<sim::SimBus>();
+class GuestMousePad : public GuestDevice {
+protected:
     sim::MousePadEmulator pad{bus};
+};
+
+TEST_F(GuestMousePad, CableInterfacesClaimRowsEightAndNineAndTheRecordGoesThrough)
+{
     pad.plugCable();
-    std::vector<std::unique_ptr<sim::UhidDevice>> kernelDevices;
-    for (int n : {0, 1}) {
-        std::string error;
-        auto dev = sim::UhidDevice::create(pad.interfaceOf("cable", n), "Q9 sim mouse pad cable",
-                                           "q9zen-sim/mousepad/cable/input" + std::to_string(n), error);
-        ASSERT_TRUE(dev) << error;
-        kernelDevices.push_back(std::move(dev));
-    }
-    auto backend = std::make_shared<HidapiBackend>();
-    ASSERT_TRUE(nodesAppear(*backend, 0x320F, 0x1004, 2)) << "hidraw nodes of the mouse pad did not appear";
-    HidTransport enumerator{backend};
-    LiveInterfaceList live = buildLiveInterfaceList();
-    DeviceScanner scanner{enumerator, live};
-    std::vector<std::pair<ScanEvent, int>> events;
-    scanner.pass([&](ScanEvent e, int row) { events.emplace_back(e, row); });
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(present(pad, "mouse pad", "mousepad", "cable", 0x1004));
+    ASSERT_EQ(pass().size(), 2u);
     ASSERT_TRUE(live[8].claimed);
     ASSERT_TRUE(live[9].claimed);
     EXPECT_EQ(live[8].path.rfind(L"hid#vid_320f&pid_1004&mi_01&col04#/dev/hidraw", 0), 0u);
     EXPECT_EQ(live[9].path.rfind(L"hid#vid_320f&pid_1004&mi_00&col03#/dev/hidraw", 0), 0u);
 
     CommandChannel channel(backend);
-    ASSERT_TRUE(channel.cableTransport().open(live[8].path, true, true, true, false));
-    channel.setOpen(true);
-    channel.setMode(1);
+    ASSERT_NO_FATAL_FAILURE(openChannel(channel, 8));
     uint8_t info[34] = {};
     ASSERT_EQ(channel.readDeviceInfo(info), ResultOk);
     const auto expected = pad.deviceInfo();
@@ -421,22 +410,20 @@ TEST(GuestMousePad, CableInterfacesClaimRowsEightAndNineAndTheRecordGoesThrough)
 
 // The headset through uhid: its consumer-control interface claims row 10 and takes the 17-byte
 // colour output reports over hidraw, which set what its ear cups show.
-TEST(GuestHeadset, ItsInterfaceClaimsRowTenAndColourReportsSetItsZones)
-{
-    auto bus = std::make_shared<sim::SimBus>();
+class GuestHeadset : public GuestDevice {
+protected:
     sim::HeadsetEmulator headset{bus};
+};
+
+TEST_F(GuestHeadset, ItsInterfaceClaimsRowTenAndColourReportsSetItsZones)
+{
     headset.plugCable();
     std::string error;
     auto kernelDevice = sim::UhidDevice::create(headset.cableInterface(), "Q9 sim headset", "q9zen-sim/headset/cable/input3", error);
     ASSERT_TRUE(kernelDevice) << error;
-    auto backend = std::make_shared<HidapiBackend>();
+    kernelDevices.push_back(std::move(kernelDevice));
     ASSERT_TRUE(nodesAppear(*backend, 0x0C76, 0x1630, 1)) << "the headset's hidraw node did not appear";
-    HidTransport enumerator{backend};
-    LiveInterfaceList live = buildLiveInterfaceList();
-    DeviceScanner scanner{enumerator, live};
-    std::vector<std::pair<ScanEvent, int>> events;
-    scanner.pass([&](ScanEvent e, int row) { events.emplace_back(e, row); });
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(pass().size(), 1u);
     ASSERT_TRUE(live[10].claimed);
     EXPECT_EQ(live[10].path.rfind(L"hid#vid_0c76&pid_1630&mi_03#/dev/hidraw", 0), 0u);
 
