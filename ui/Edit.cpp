@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 
 namespace q9::ui {
@@ -21,6 +22,33 @@ QString editStyle(QRgb text)
     return QStringLiteral("* { background: transparent; border: none; color: %1; selection-background-color: #3300C2FF;"
                           " selection-color: #FFFFFF; } *:disabled { color: %2; }")
         .arg(QColor::fromRgba(text).name(QColor::HexArgb), dim.name(QColor::HexArgb));
+}
+
+// Every resize restyles: a sheet set again would be parsed and polished again.
+void restyle(QWidget* w, const QString& sheet, const QFont& font)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+    if (w->font() != font)
+        w->setFont(font);
+}
+
+// The looks of editStyle as a palette: a page holds many edits, and a style sheet is parsed and
+// kept for each one.
+QPalette editPalette(QPalette pal, QRgb text)
+{
+    const QColor colour = QColor::fromRgba(text);
+    QColor dim = colour, prompt = colour;
+    dim.setAlpha(colour.alpha() * 2 / 5);
+    prompt.setAlpha(colour.alpha() / 2);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+        pal.setColor(group, QPalette::Text, group == QPalette::Disabled ? dim : colour);
+        pal.setColor(group, QPalette::PlaceholderText, prompt);
+        pal.setColor(group, QPalette::Highlight, QColor(0x00, 0xC2, 0xFF, 0x33));
+        pal.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    return pal;
 }
 
 } // namespace
@@ -42,8 +70,12 @@ Control* Edit::getInterface(const QString& className)
 
 void Edit::applyStyle()
 {
-    edit_->setStyleSheet(editStyle(textColor()));
-    edit_->setFont(makeFont(fontId()));
+    const QPalette pal = editPalette(edit_->palette(), textColor());
+    if (pal != edit_->palette())
+        edit_->setPalette(pal);
+    const QFont font = makeFont(fontId());
+    if (edit_->font() != font)
+        edit_->setFont(font);
     edit_->setAlignment(Qt::Alignment(textFlags() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
 }
 
@@ -134,8 +166,7 @@ bool RichEdit::setAttribute(const QString& name, const QString& value)
         return false;
     else if (n == QLatin1String("text") || n == QLatin1String("textid"))
         edit_->setPlainText(Control::text());
-    edit_->setStyleSheet(editStyle(textColor()));
-    edit_->setFont(makeFont(fontId()));
+    restyle(edit_, editStyle(textColor()), makeFont(fontId()));
     return true;
 }
 
