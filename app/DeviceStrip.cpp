@@ -112,7 +112,8 @@ bool CMainWnd::CreateDevicePage(int r, int sub)
     ui::DialogBuilder b1, b2, b3;
     ui::Control* power = b1.create(QStringLiteral("XML\\CustomControlXML\\MpDevicePower.xml"), this, this, nullptr);
     ui::Control* tabControl = b2.create(QString::fromWCharArray(type.optionXml), this, this, nullptr);
-    ui::Control* pageControl = b3.create(QString::fromWCharArray(pageRow.pageXml), this, this, nullptr);
+    // The page itself is its root until it is needed: a device type that never comes costs nothing.
+    ui::Control* pageControl = b3.createRoot(QString::fromWCharArray(pageRow.pageXml), this, this, nullptr);
     auto* powerItem = qobject_cast<CMpDevicePowerUI*>(power);
     auto* tab = qobject_cast<CDeviceOptionUI*>(tabControl);
     auto* device = qobject_cast<CTarvenixUSBDevice*>(pageControl);
@@ -144,7 +145,10 @@ bool CMainWnd::CreateDevicePage(int r, int sub)
     device->setLightIndex(type.lightIndex);
     device->setLightFileBase(pageRow.lightFileBase);
     pages->add(device);
-    device->bindPageControls();
+    device->setPageBuilder([this, device, xml = QString::fromWCharArray(pageRow.pageXml)] {
+        ui::DialogBuilder builder;
+        builder.fill(xml, this, this, device);
+    });
     if (auto* mouse = dynamic_cast<CTarvenixMouseDevice*>(device))
         mice_.push_back(mouse);
     else if (dynamic_cast<CTarvenixKeyboardDevice*>(device))
@@ -200,6 +204,7 @@ void CMainWnd::AttachInterface(int i)
     CTarvenixUSBDevice* device = deviceOfRow(i);
     if (!device || identity < 0)
         return;
+    device->ensurePage(); // its tab shows from now on
     const bool receiver = isReceiverKind(row.kind);
     if (row.role == RoleEvent) {
         device->openEventLink(receiver, live_[size_t(i)].path);

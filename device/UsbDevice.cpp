@@ -972,6 +972,22 @@ void CTarvenixUSBDevice::setPickerColor(uint32_t a, uint32_t b, uint32_t c) { pi
 
 void CTarvenixUSBDevice::onUiThread(std::function<void()> f) { postCall(this, std::move(f)); }
 
+void CTarvenixUSBDevice::ensurePage()
+{
+    if (!pageBuilder_)
+        return;
+    const std::function<void()> build = std::move(pageBuilder_);
+    pageBuilder_ = nullptr;
+    build();
+    bindPageControls();
+}
+
+void CTarvenixUSBDevice::showEvent(QShowEvent* e)
+{
+    ensurePage(); // nothing is ever shown of a page that is not there
+    ui::HorizontalLayout::showEvent(e);
+}
+
 void CTarvenixUSBDevice::setVisible(bool visible)
 {
     ui::HorizontalLayout::setVisible(visible);

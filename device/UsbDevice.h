@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,12 @@ public:
 
     // Creation setters, in the order the main window calls them.
     void setPageXml(const std::wstring& xml) { pageXml_ = xml; }
+    // The page's controls are built when they are first needed: its device here, or the page
+    // shown. Until then the page is its bare root and the device binds to none of its controls;
+    // `build` puts them in, and the device binds to them after.
+    void setPageBuilder(std::function<void()> build) { pageBuilder_ = std::move(build); }
+    void ensurePage();
+    bool pageBuilt() const { return !pageBuilder_; }
     void setMainWindow(MessageTarget* wnd) { mainWindow_ = wnd; }
     void setKeyCount(int n) { keyCount_ = std::max(0, n); }
     void setLightCount(int n);
@@ -321,6 +328,7 @@ protected:
     bool event(QEvent* e) override;
     // The window shows one device page at a time and hides the others explicitly.
     void setVisible(bool visible) override;
+    void showEvent(QShowEvent* e) override;
     // A zone colour changed: the tab paints the picture at its next frame (from any thread).
     void requestFrame();
     void zonesSet();
@@ -395,6 +403,7 @@ protected:
     std::array<uint32_t, 3> picker_{};
 
 private:
+    std::function<void()> pageBuilder_;
     void runPreview(StopEvent& stop);
     void runReader(StopEvent& stop, bool receiver);
 

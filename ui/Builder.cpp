@@ -105,6 +105,11 @@ struct DialogBuilder::Context {
     QHash<QString, Attributes> defaults;
     QList<Control*> built;
     int includeDepth = 0;
+    // Which part of the file's tree is built: all of it, its root control alone, or the root's
+    // children into a control made before from the same file.
+    enum class Part { Whole, RootOnly, ChildrenInto } part = Part::Whole;
+    Control* into = nullptr;
+    int depth = 0;
 
     void complain(qint64 line, const QString& what) const
     {
@@ -166,6 +171,14 @@ Control* DialogBuilder::Context::parseControl(QXmlStreamReader& xml, Control* pa
         return nullptr;
     }
 
+    const bool atRoot = depth == 0;
+    if (atRoot && part == Part::ChildrenInto) {
+        ++depth;
+        while (xml.readNextStartElement())
+            parseControl(xml, into);
+        --depth;
+        return into;
+    }
     Control* c = make(cls);
     if (!c) {
         complain(line, QStringLiteral("未知的控件类 %1").arg(cls));
@@ -194,8 +207,14 @@ Control* DialogBuilder::Context::parseControl(QXmlStreamReader& xml, Control* pa
         }
     }
     apply(c, toList(attrs), line);
-    while (xml.readNextStartElement())
-        parseControl(xml, c);
+    if (atRoot && part == Part::RootOnly) {
+        xml.skipCurrentElement();
+    } else {
+        ++depth;
+        while (xml.readNextStartElement())
+            parseControl(xml, c);
+        --depth;
+    }
     built.push_back(c);
     return c;
 }
@@ -260,6 +279,28 @@ Control* DialogBuilder::create(const QString& skin, BuilderCallback* callback, W
     for (Control* c : std::as_const(ctx.built))
         c->doInit();
     return root;
+}
+
+Control* DialogBuilder::createRoot(const QString& skin, BuilderCallback* callback, Window* manager, Container* parent)
+{
+    Context ctx{skin, callback, manager, {}, {}, {}, 0};
+    ctx.part = Context::Part::RootOnly;
+    Control* root = ctx.parseFile(skin, parent, parent == nullptr);
+    for (Control* c : std::as_const(ctx.built))
+        c->doInit();
+    return root;
+}
+
+void DialogBuilder::fill(const QString& skin, BuilderCallback* callback, Window* manager, Control* root)
+{
+    if (!root)
+        return;
+    Context ctx{skin, callback, manager, {}, {}, {}, 0};
+    ctx.part = Context::Part::ChildrenInto;
+    ctx.into = root;
+    ctx.parseFile(skin, nullptr, false);
+    for (Control* c : std::as_const(ctx.built))
+        c->doInit();
 }
 
 } // namespace q9::ui

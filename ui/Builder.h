@@ -38,6 +38,10 @@ public:
     // Problems (malformed XML, unknown classes or attributes) are traced with file and line; what
     // could be built is returned. With a parent, the tree's root is added to it.
     Control* create(const QString& skin, BuilderCallback* callback, Window* manager, Container* parent = nullptr);
+    // The same in two steps, for a tree built only once it is needed: the file's root control alone
+    // (its class and attributes), then its children into it.
+    Control* createRoot(const QString& skin, BuilderCallback* callback, Window* manager, Container* parent = nullptr);
+    void fill(const QString& skin, BuilderCallback* callback, Window* manager, Control* root);
 
 private:
     struct Context;
