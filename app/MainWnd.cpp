@@ -133,9 +133,6 @@ void CMainWnd::initWindow()
     for (const char* n : {"closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn", "gamemodebtn", "cloudbtn", "smarteyesbtn", "setbtn"})
         if (ui::Control* c = findControl(QString::fromLatin1(n)))
             titleControls_.push_back(c);
-    setWindowIcon(QIcon(ui::Resources::instance().resolve(QStringLiteral("ICON_107"))));
-    tray_ = new ui::TrayIcon(this);
-    tray_->create(this, QStringLiteral("ICON_107"), kMainTitle, kTrayCallback);
 }
 
 void CMainWnd::notify(ui::TNotify& msg)
@@ -206,6 +203,12 @@ void CMainWnd::windowInitStep()
     // Other programs of the family are told that this one drives the lighting; none listens here.
     trace("灯光控制 1");
     live_ = buildLiveInterfaceList();
+    // The icons once the window is up: drawing the window's icon at every size the desktop may
+    // want, and finding the desktop's tray (over its session bus), are not worth keeping the
+    // window waiting for.
+    setWindowIcon(QIcon(ui::Resources::instance().resolve(QStringLiteral("ICON_107"))));
+    tray_ = new ui::TrayIcon(this);
+    tray_->create(this, QStringLiteral("ICON_107"), kMainTitle, kTrayCallback);
     ApplyLanguage(ReadStoredLanguage());
     for (int t : {0, 1}) {
         const DeviceTypeEntry& type = deviceTypeTable()[size_t(t)];

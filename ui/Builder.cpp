@@ -110,6 +110,7 @@ struct DialogBuilder::Context {
     enum class Part { Whole, RootOnly, ChildrenInto } part = Part::Whole;
     Control* into = nullptr;
     int depth = 0;
+    bool rootDone = false;
 
     void complain(qint64 line, const QString& what) const
     {
@@ -208,7 +209,7 @@ Control* DialogBuilder::Context::parseControl(QXmlStreamReader& xml, Control* pa
     }
     apply(c, toList(attrs), line);
     if (atRoot && part == Part::RootOnly) {
-        xml.skipCurrentElement();
+        rootDone = true; // the rest of the file is not read
     } else {
         ++depth;
         while (xml.readNextStartElement())
@@ -260,6 +261,8 @@ Control* DialogBuilder::Context::parseFile(const QString& skin, Control* parent,
                     Control* c = parseControl(xml, parent);
                     if (!root)
                         root = c;
+                    if (rootDone)
+                        break;
                 }
             }
         } else {

@@ -59,6 +59,7 @@ public:
     virtual void textIdsChanged();           // the language changed
 
     QRgb bkColor() const { return bkColor_; }
+    int borderRound() const { return borderRound_; }
     void setBkColor(QRgb argb);
     QString bkImage() const { return bkImage_; }
     void setBkImage(const QString& image);

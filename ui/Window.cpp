@@ -1,5 +1,6 @@
 #include "ui/Window.h"
 
+#include "platform/Compositing.h"
 #include "platform/Trace.h"
 #include "ui/Builder.h"
 #include "ui/Containers.h"
@@ -10,14 +11,20 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QWindow>
 
 namespace q9::ui {
 
-Window::Window(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+Window::Window(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), seeThrough_(desktopComposites())
 {
-    QWidget::setAttribute(Qt::WA_TranslucentBackground);
+    // Rounded corners: see-through where a compositor shows what is behind them; elsewhere the
+    // window is cut to its shape (a window with an alpha channel would show black corners there,
+    // and costs the desktop more to map).
+    if (seeThrough_)
+        QWidget::setAttribute(Qt::WA_TranslucentBackground);
 }
 
 Window::~Window() = default;
@@ -185,6 +192,12 @@ void Window::resizeEvent(QResizeEvent*)
 {
     if (root_)
         root_->setGeometry(rect());
+    if (!seeThrough_ && root_ && root_->borderRound() > 0) {
+        const double r = root_->borderRound() * scale();
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), r, r);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
     if (root_ && initNotified_)
         sendNotify(root_, notify::WindowSize);
 }

@@ -76,6 +76,7 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
+    const bool seeThrough_;
     Control* root_ = nullptr;
     QEventLoop* loop_ = nullptr;
     int result_ = 0;
