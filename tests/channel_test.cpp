@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <numeric>
 #include <thread>
@@ -280,6 +281,75 @@ TEST(ChannelReport, ChecksumIsTheSumOfBytes3To63)
     for (int i = 8; i < 60; ++i)
         r[i] = 0xFF;
     EXPECT_EQ(reportChecksum(r), uint16_t(0x06 + 53 * 0xFF));
+}
+
+// The emulated memory as the firmware keeps it: each area is read and written by its own command
+// and only inside itself; the key blocks (one per on-board profile) are read in the current
+// profile's block and written within the block an address falls in; a write outside a
+// configuration transaction is counted.
+TEST(EmulatedMemory, EachAreaAnswersItsCommandsWithinItsBounds)
+{
+    SimMouse sim; // four profiles: settings 4 x 128 bytes, key blocks 4 x 512, macro 32 x 128
+    sim.mouse->plugCable();
+    CommandChannel channel(sim.backend);
+    ASSERT_TRUE(sim.openChannel(channel, false));
+    auto request = [&](uint8_t code, uint16_t address, uint8_t length, uint8_t fill) {
+        uint8_t r[64] = {};
+        r[0] = 0x04;
+        r[3] = code;
+        r[4] = length;
+        r[5] = uint8_t(address);
+        r[6] = uint8_t(address >> 8);
+        for (int i = 0; i < length && 8 + i < 64; ++i)
+            r[8 + i] = fill;
+        const uint16_t sum = reportChecksum(r);
+        r[1] = uint8_t(sum);
+        r[2] = uint8_t(sum >> 8);
+        uint8_t answer[64] = {};
+        EXPECT_EQ(channel.exchange(r, sizeof r, answer, sizeof answer), ResultOk);
+        return std::pair{answer[7], std::vector<uint8_t>(answer + 8, answer + 8 + length)};
+    };
+    struct Case {
+        const char* what;
+        uint8_t code;
+        uint16_t address;
+        uint8_t length;
+        uint8_t status;
+    } cases[] = {
+        {"settings, last bytes", 0x06, 4 * 128 - 16, 16, 0x00},
+        {"settings, one byte beyond", 0x06, 4 * 128 - 15, 16, 0xFF},
+        {"key block of profile 3", 0x09, 3 * 512 + 496, 16, 0x00},
+        {"key block write across two profiles", 0x09, 512 - 8, 16, 0xFF},
+        {"key block of a fifth profile", 0x09, 4 * 512, 16, 0xFF},
+        {"key block read in the first block", 0x07, 512 - 16, 16, 0x00},
+        {"key block read beyond the first block", 0x07, 512 - 8, 16, 0xFF},
+        {"macro memory, last bytes", 0x15, 32 * 128 - 16, 16, 0x00},
+        {"macro memory beyond", 0x15, 32 * 128 - 8, 16, 0xFF},
+        {"macro memory has no read command", 0x14, 0, 16, 0xFF},
+        {"device information, beyond", 0x03, 30, 8, 0xFF},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(request(c.code, c.address, c.length, 0x5A).first, c.status) << c.what;
+    // What went in is there, in the block it was meant for and nowhere else.
+    const std::vector<uint8_t> block3 = sim.mouse->keyBlock(3);
+    ASSERT_EQ(block3.size(), 512u);
+    EXPECT_TRUE(std::all_of(block3.end() - 16, block3.end(), [](uint8_t b) { return b == 0x5A; }));
+    const std::vector<uint8_t> block0 = sim.mouse->keyBlock(0);
+    EXPECT_NE(block0[511], 0x5A) << "the refused write across two blocks left the first alone";
+    EXPECT_EQ(sim.mouse->settingsMemory()[4 * 128 - 1], 0x5A);
+    EXPECT_EQ(sim.mouse->writesOutsideTransaction(), 3) << "the three writes that were taken came outside a transaction";
+    ASSERT_EQ(channel.beginConfig(), ResultOk);
+    EXPECT_TRUE(sim.mouse->inTransaction());
+    EXPECT_EQ(request(0x06, 0, 1, 0x00).first, 0x00);
+    ASSERT_EQ(channel.endConfig(), ResultOk);
+    EXPECT_FALSE(sim.mouse->inTransaction());
+    EXPECT_EQ(sim.mouse->writesOutsideTransaction(), 3);
+    // The device information and the power record answer from the core as well.
+    const auto info = request(0x03, 0, 16, 0);
+    const auto expected = sim.mouse->deviceInfo();
+    EXPECT_TRUE(std::equal(info.second.begin(), info.second.end(), expected.begin()));
+    sim.mouse->setBattery(42, 2);
+    EXPECT_EQ(request(0x1A, 0, 2, 0).second, (std::vector<uint8_t>{42, 1})) << "on its cable a mouse below full charges";
 }
 
 TEST(ChannelLink, QueryOnTheCableIsTrueWithoutIo)

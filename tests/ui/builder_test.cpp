@@ -97,5 +97,51 @@ TEST_F(Builder, SubTreeWithoutCallbackUsesOnlyRegisteredClasses)
     delete parent;
 }
 
+// A tree built in two steps (a page made when first needed) is the tree built at once: the root
+// with its own attributes first, its children later, with the file's styles, includes and the
+// callback's classes, each initialised once.
+TEST_F(Builder, ARootBuiltAloneTakesItsChildrenLaterAsIfBuiltAtOnce)
+{
+    write("XML/part.xml", R"(<Window><Label name="inside"/></Window>)");
+    write("page.xml", R"(<Window>
+      <Style name="big" height="40"/>
+      <HorizontalLayout name="page" width="120" bkcolor="#FF010203">
+        <Label name="styled" style="big"/>
+        <ProgramWidget name="mine"/>
+        <Include source="XML\part.xml"/>
+      </HorizontalLayout>
+      <Label name="second_root"/></Window>)");
+    RecordingWindow w;
+    int made = 0;
+    w.factory = [&made](const QString& cls) -> ui::Control* {
+        if (cls.compare("programwidget", Qt::CaseInsensitive) != 0)
+            return nullptr;
+        ++made;
+        return new ProgramWidget;
+    };
+    ui::DialogBuilder b;
+    ui::Control* page = b.createRoot("page.xml", &w, &w, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->name(), "page");
+    EXPECT_EQ(page->fixedWidth(), 120);
+    EXPECT_EQ(page->bkColor(), 0xFF010203u);
+    auto* container = qobject_cast<ui::Container*>(page);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->count(), 0) << "nothing of the page but its root yet";
+    EXPECT_EQ(made, 0);
+
+    b.fill("page.xml", &w, &w, page);
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(container->count(), 3);
+    EXPECT_EQ(ui::Window::findSubControlByName(page, "styled")->fixedHeight(), 40);
+    auto* mine = dynamic_cast<ProgramWidget*>(ui::Window::findSubControlByName(page, "mine"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_TRUE(mine->inited);
+    EXPECT_NE(ui::Window::findSubControlByName(page, "inside"), nullptr);
+    EXPECT_EQ(ui::Window::findSubControlByName(page, "second_root"), nullptr) << "only the root's children";
+    EXPECT_EQ(page->name(), "page") << "the root keeps what it was made with";
+    delete page;
+}
+
 } // namespace
 } // namespace q9

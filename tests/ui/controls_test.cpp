@@ -14,6 +14,7 @@
 #include "ui/Menu.h"
 
 #include <QComboBox>
+#include <QListView>
 #include <QPointer>
 
 #include <functional>
@@ -166,6 +167,29 @@ TEST_F(Controls, ComboItemsAndSelection)
     // A user's pick.
     emit cb->comboBox()->activated(1);
     EXPECT_EQ(w.seen.back().type, "itemselect");
+}
+
+// The open list is made when it first opens: rows hidden before keep hidden in it, rows shown
+// again show, and a list filled anew forgets the old rows' state.
+TEST_F(Controls, ComboRowsHiddenBeforeTheListFirstOpensStayHidden)
+{
+    auto* cb = static_cast<ui::Combo*>(c("cmb"));
+    cb->addItem(QStringLiteral("c"));
+    cb->setItemVisible(0, false);
+    cb->setItemVisible(2, false);
+    cb->setItemVisible(2, true);
+    cb->comboBox()->showPopup();
+    auto* list = qobject_cast<QListView*>(cb->comboBox()->view());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isRowHidden(0));
+    EXPECT_FALSE(list->isRowHidden(1));
+    EXPECT_FALSE(list->isRowHidden(2));
+    cb->comboBox()->hidePopup();
+    cb->removeAll();
+    cb->addItem(QStringLiteral("x"));
+    cb->addItem(QStringLiteral("y"));
+    EXPECT_FALSE(list->isRowHidden(0)) << "a new row is not the old row 0";
+    EXPECT_TRUE(cb->itemVisible(0));
 }
 
 TEST_F(Controls, ListRowClickSelectsAndNotifies)

@@ -53,6 +53,40 @@ TEST_F(Shell, AMousePresentAtStartHasItsTabWhenTheWindowFirstShows)
     EXPECT_EQ(wnd->mice().size(), 1u); // the page made at start took the device: no second page
 }
 
+// The pages made at start are bare until their device comes: a device type that never comes costs
+// nothing, one that comes gets its whole page before anything is read into it, and keeps it
+// when it leaves and comes back.
+TEST_F(Shell, APageIsBuiltWhenItsDeviceComesAndKeptWhenItLeaves)
+{
+    start("mouse");
+    ASSERT_EQ(wnd->keyboards().size(), 1u);
+    CTarvenixUSBDevice* keyboard = wnd->keyboards()[0];
+    EXPECT_FALSE(keyboard->pageBuilt());
+    EXPECT_EQ(qobject_cast<ui::Container*>(keyboard)->count(), 0) << "the keyboard's page is its bare root";
+    EXPECT_EQ(keyboard->lightEditor(), nullptr);
+    EXPECT_TRUE(wnd->mice()[0]->pageBuilt());
+    EXPECT_NE(wnd->mice()[0]->lightEditor(), nullptr);
+    // What reaches every device (a language, host light control) leaves the bare page as it is.
+    wnd->ApplyLanguage(1);
+    wnd->ApplyLanguage(0);
+    wnd->setLightControl(false, false);
+    wnd->setLightControl(true, false);
+    EXPECT_FALSE(keyboard->pageBuilt());
+
+    cmd("plug keyboard");
+    ASSERT_TRUE(waitFor([&] { return keyboard->tab() && static_cast<app::CDeviceOptionUI*>(keyboard->tab())->tabVisible(); }, 2000));
+    EXPECT_TRUE(keyboard->pageBuilt());
+    EXPECT_NE(keyboard->lightEditor(), nullptr);
+    EXPECT_NE(ui::Window::findSubControlByName(keyboard, QStringLiteral("device_key_light")), nullptr);
+    ASSERT_TRUE(waitFor([&] { return keyboard->commandChannel().isOpen() && keyboard->profileLoaded(); }, 3000));
+    ui::Control* page = ui::Window::findSubControlByName(keyboard, QStringLiteral("LightControlItem"));
+    cmd("unplug keyboard");
+    ASSERT_TRUE(waitFor([&] { return !keyboard->commandChannel().isOpen(); }, 3000));
+    cmd("plug keyboard");
+    ASSERT_TRUE(waitFor([&] { return keyboard->commandChannel().isOpen(); }, 3000));
+    EXPECT_EQ(ui::Window::findSubControlByName(keyboard, QStringLiteral("LightControlItem")), page) << "built once";
+}
+
 TEST_F(Shell, PlugAndUnplugShowAndHideTheTab)
 {
     start();
