@@ -145,6 +145,8 @@ bool CMainWnd::CreateDevicePage(int r, int sub)
     device->setLightIndex(type.lightIndex);
     device->setLightFileBase(pageRow.lightFileBase);
     pages->add(device);
+    // After the page is added: adding shows it (the first page is the current one), and a builder
+    // given before would build it then.
     device->setPageBuilder([this, device, xml = QString::fromWCharArray(pageRow.pageXml)] {
         ui::DialogBuilder builder;
         builder.fill(xml, this, this, device);

@@ -300,12 +300,12 @@ uint8_t VendorDevice::run(uint8_t code, uint16_t address, uint8_t length, const 
         break;
     }
     for (const auto& a : areas_) {
-        const size_t span = a->block ? a->block : a->bytes.size();
-        if (code == a->readCode)
-            return readRecord(a->bytes.data(), std::min(span, a->bytes.size()), address, length, answer);
-        if (code != a->writeCode)
+        // Code 0 stands for no such command of the area.
+        if (a->readCode != 0 && code == a->readCode)
+            return readRecord(a->bytes.data(), a->block ? std::min(a->block, a->bytes.size()) : a->bytes.size(), address, length, answer);
+        if (a->writeCode == 0 || code != a->writeCode)
             continue;
-        if (size_t(address) + length > a->bytes.size() || address % span + length > span)
+        if (size_t(address) + length > a->bytes.size() || (a->block && address % a->block + length > a->block))
             return kError;
         if (!transaction_)
             ++writesOutside_;

@@ -327,6 +327,8 @@ TEST(EmulatedMemory, EachAreaAnswersItsCommandsWithinItsBounds)
         {"macro memory beyond", 0x15, 32 * 128 - 8, 16, 0xFF},
         {"macro memory has no read command", 0x14, 0, 16, 0xFF},
         {"device information, beyond", 0x03, 30, 8, 0xFF},
+        {"code 0 is no area's command", 0x00, 0, 16, 0xFF},
+        {"a write of nothing", 0x09, 512, 0, 0x00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(request(c.code, c.address, c.length, 0x5A).first, c.status) << c.what;
@@ -337,19 +339,40 @@ TEST(EmulatedMemory, EachAreaAnswersItsCommandsWithinItsBounds)
     const std::vector<uint8_t> block0 = sim.mouse->keyBlock(0);
     EXPECT_NE(block0[511], 0x5A) << "the refused write across two blocks left the first alone";
     EXPECT_EQ(sim.mouse->settingsMemory()[4 * 128 - 1], 0x5A);
-    EXPECT_EQ(sim.mouse->writesOutsideTransaction(), 3) << "the three writes that were taken came outside a transaction";
+    EXPECT_EQ(sim.mouse->writesOutsideTransaction(), 4) << "the four writes that were taken (one of nothing) came outside a transaction";
     ASSERT_EQ(channel.beginConfig(), ResultOk);
     EXPECT_TRUE(sim.mouse->inTransaction());
     EXPECT_EQ(request(0x06, 0, 1, 0x00).first, 0x00);
     ASSERT_EQ(channel.endConfig(), ResultOk);
     EXPECT_FALSE(sim.mouse->inTransaction());
-    EXPECT_EQ(sim.mouse->writesOutsideTransaction(), 3);
+    EXPECT_EQ(sim.mouse->writesOutsideTransaction(), 4);
     // The device information and the power record answer from the core as well.
     const auto info = request(0x03, 0, 16, 0);
     const auto expected = sim.mouse->deviceInfo();
     EXPECT_TRUE(std::equal(info.second.begin(), info.second.end(), expected.begin()));
     sim.mouse->setBattery(42, 2);
     EXPECT_EQ(request(0x1A, 0, 2, 0).second, (std::vector<uint8_t>{42, 1})) << "on its cable a mouse below full charges";
+
+    // A mouse without macro memory refuses every macro write but one of nothing.
+    sim::MouseConfig none;
+    none.macroUnits = 0;
+    SimMouse bare(none);
+    bare.mouse->plugCable();
+    CommandChannel other(bare.backend);
+    ASSERT_TRUE(bare.openChannel(other, false));
+    uint8_t r[64] = {0x04, 0, 0, 0x15, 0, 0, 0, 0};
+    const uint16_t sum = reportChecksum(r);
+    r[1] = uint8_t(sum);
+    r[2] = uint8_t(sum >> 8);
+    uint8_t answer[64] = {};
+    ASSERT_EQ(other.exchange(r, sizeof r, answer, sizeof answer), ResultOk);
+    EXPECT_EQ(answer[7], 0x00);
+    r[4] = 1;
+    const uint16_t sum1 = reportChecksum(r);
+    r[1] = uint8_t(sum1);
+    r[2] = uint8_t(sum1 >> 8);
+    ASSERT_EQ(other.exchange(r, sizeof r, answer, sizeof answer), ResultOk);
+    EXPECT_EQ(answer[7], 0xFF);
 }
 
 TEST(ChannelLink, QueryOnTheCableIsTrueWithoutIo)

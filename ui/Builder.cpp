@@ -147,6 +147,12 @@ Control* DialogBuilder::Context::parseControl(QXmlStreamReader& xml, Control* pa
     if (cls == QLatin1String("Include")) {
         const QString source = attrs.value(QLatin1String("source")).toString();
         xml.skipCurrentElement();
+        if (depth == 0 && part != Part::Whole) {
+            // A tree built in two steps needs its root in its own file.
+            complain(line, QStringLiteral("分步构建的根不能是 Include: %1").arg(source));
+            rootDone = true;
+            return nullptr;
+        }
         if (includeDepth >= kMaxIncludeDepth) {
             complain(line, QStringLiteral("Include 嵌套过深: %1").arg(source));
             return nullptr;
@@ -178,6 +184,7 @@ Control* DialogBuilder::Context::parseControl(QXmlStreamReader& xml, Control* pa
         while (xml.readNextStartElement())
             parseControl(xml, into);
         --depth;
+        rootDone = true; // only the root's children: a second root of the file is not the page's
         return into;
     }
     Control* c = make(cls);

@@ -65,6 +65,8 @@ public:
 
 protected:
     void sectionTaken() override;
+    // The wave and the running light across the columns are the headset's whole picture.
+    bool zonesOver(uint8_t row) const override { return row != 0 && row != 7; }
 
 private:
     // The equaliser last given to the chip from the profile (type, user-defined entry, bands).

@@ -188,7 +188,7 @@ int CTarvenixMousePadDevice::stepPreview(int64_t now)
     }
     const bool custom = customRow(s.selectItem);
     const int threshold = light::thresholdOf(s.speed);
-    if (!effects_.zonesAnimated()) {
+    if (!effects_.zonesAnimated() || !zonesOver(s.selectItem)) {
         // One step per call, at the effect's own period; the custom sequence counts passes.
         if (!stepEffect(s, now))
             return kWaitForever; // a still picture until the light state changes

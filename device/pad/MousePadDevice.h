@@ -43,6 +43,12 @@ protected:
     SettingsRecord settingsRecord(int slot, uint8_t firstByte) override;
     // The profile's section was just taken into the document (a profile chosen, the default).
     virtual void sectionTaken() {}
+    // Whether the zones of the profile's list show their own animation over this effect row.
+    virtual bool zonesOver(uint8_t row) const
+    {
+        Q_UNUSED(row);
+        return true;
+    }
     void onDeviceEvent(uint16_t code, bool cableReader) override;
     uint16_t eventCode(HidTransport& reader, const uint8_t* report, size_t length) override;
     const char* readerExitTrace() const override { return "MS设备同步线程设定退出"; }

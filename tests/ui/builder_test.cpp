@@ -141,6 +141,11 @@ TEST_F(Builder, ARootBuiltAloneTakesItsChildrenLaterAsIfBuiltAtOnce)
     EXPECT_EQ(ui::Window::findSubControlByName(page, "second_root"), nullptr) << "only the root's children";
     EXPECT_EQ(page->name(), "page") << "the root keeps what it was made with";
     delete page;
+
+    // A root that is only an include cannot be built in two steps: said, and nothing built.
+    write("included_root.xml", R"(<Window><Include source="XML\part.xml"/></Window>)");
+    EXPECT_EQ(b.createRoot("included_root.xml", &w, &w, nullptr), nullptr);
+    EXPECT_TRUE(traced("included_root.xml:1: 分步构建的根不能是 Include"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "device/headset/HeadsetReports.h"
 #include "device/pad/MousePadDevice.h"
 #include "editors/LightEditor.h"
+#include "profile/JsonFile.h"
 #include "sim/HeadsetEmulator.h"
 #include "ui/Combo.h"
 #include "ui/Label.h"
@@ -121,6 +122,44 @@ TEST_F(HeadsetPage, ThePictureHasThirteenZonesAndHostLightControlSendsFrames)
     }
     EXPECT_EQ(hs->malformedReports(), 0);
     headset()->setHostLightControl(false);
+}
+
+// The zones of the profile's list animate over the headset's effects, except over the wave and the
+// running light across the columns, which are the headset's whole picture.
+TEST_F(HeadsetPage, TheZoneListAnimatesOverEveryEffectButTheWaveAndTheColumns)
+{
+    startHeadset();
+    CTarvenixHX4120Device* h = headset();
+    // Zone 1 cycles through the colour wheel on its own.
+    Json::Value file = ReadJsonFile(h->profilePath());
+    Json::Value& zone = file["Device"][0]["LightList"][1];
+    zone["LEDREGMode"] = 3;
+    zone["LEDBrightness"] = 4;
+    ASSERT_EQ(WriteJsonFile(h->profilePath(), file), 0);
+    h->loadProfile();
+    struct Case {
+        uint8_t row;
+        bool zoneCycles;
+    } cases[] = {{0, false}, {7, false}, {2, true}};
+    for (const Case& c : cases) {
+        LightInfoRecord blue = h->lightState();
+        blue.selectItem = c.row;
+        blue.multiColor = 0;
+        blue.red = 0;
+        blue.green = 0;
+        blue.blue = 255;
+        blue.light = 4;
+        h->commitLight(blue, false);
+        // A good many passes of the preview: any colour but blue in zone 1 is the zone's own.
+        bool foreign = false;
+        for (int i = 0; i < 40; ++i) {
+            const uint64_t passes = h->previewPasses();
+            ASSERT_TRUE(waitFor([&] { return h->previewPasses() > passes; }, 2000)) << int(c.row);
+            const uint32_t z = h->zoneColor(1);
+            foreign = foreign || (z >> 24 & 0xFF) != 0 || (z >> 16 & 0xFF) != 0;
+        }
+        EXPECT_EQ(foreign, c.zoneCycles) << "effect row " << int(c.row);
+    }
 }
 
 // Behind another device's page a picture is not seen, so its preview sleeps; the headset's lights
