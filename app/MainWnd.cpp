@@ -42,8 +42,10 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace q9::app {
@@ -104,10 +106,19 @@ ui::Control* CMainWnd::createControl(const QString& className)
         return new CTarvenixMousePadDevice;
     if (className.compare(QLatin1String("TarvenixHX4120Device"), Qt::CaseInsensitive) == 0)
         return new CTarvenixHX4120Device;
+    // The key, shoot and macro editors lie on tabs behind the lighting page: their trees are made
+    // when a tab first shows them (or a look-up needs them).
+    static const char* const onFirstUse[] = {"KeySetControlUI", "MacroSetControlUI", "ShootKeySetControlUI"};
     for (const auto& row : subTrees)
         if (className.compare(QLatin1String(row[0]), Qt::CaseInsensitive) == 0) {
+            const QString file = QString::fromLatin1(row[1]);
             ui::DialogBuilder builder;
-            return builder.create(QString::fromLatin1(row[1]), nullptr, this, nullptr);
+            if (std::find(std::begin(onFirstUse), std::end(onFirstUse), std::string_view(row[0])) == std::end(onFirstUse))
+                return builder.create(file, nullptr, this, nullptr);
+            ui::Control* root = builder.createRoot(file, nullptr, this, nullptr);
+            if (root)
+                root->setDeferredContent([this, root, file] { ui::DialogBuilder().fill(file, nullptr, this, root); });
+            return root;
         }
     // The custom controls are in the registry under their class names.
     return ui::ControlFactory::instance().create(className);

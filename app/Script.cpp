@@ -164,9 +164,16 @@ QWidget* ScriptRunner::find(const QString& name) const
         if (auto* w = qobject_cast<ui::Window*>(modal); w && w != &wnd_)
             if (ui::Control* c = w->findControl(name))
                 return c;
-    if (CTarvenixUSBDevice* d = wnd_.currentDevice())
+    if (CTarvenixUSBDevice* d = wnd_.currentDevice()) {
         if (ui::Control* c = ui::Window::findSubControlByName(d, name))
             return c;
+        // A control of an editor whose tab was never shown is made now, as the tab would make it.
+        if (!wnd_.findControl(name)) {
+            ui::Control::ensureContentBelow(d);
+            if (ui::Control* c = ui::Window::findSubControlByName(d, name))
+                return c;
+        }
+    }
     return wnd_.findControl(name);
 }
 

@@ -712,20 +712,22 @@ void CTarvenixUSBDevice::refreshKeyLabels()
 
 void CTarvenixUSBDevice::attachKeyEditors(int systemOrder)
 {
+    // The editors exist from now on; their controls come when their tab is first shown.
     if (ui::Control* macros = find(QStringLiteral("MacroControlItem"))) {
         macroEditor_ = std::make_unique<editors::CMacroControlUI>(macros);
         macroEditor_->SetMacroFolder(dataFolder());
-        macroEditor_->LoadMacroList();
+        macroEditor_->store().LoadList();
+        macros->whenContentBuilt([this] { macroEditor_->LoadMacroList(); });
     }
     ui::Control* root = find(QStringLiteral("KeySetControlItem"));
     if (!root)
         return;
     keyEditor_ = std::make_unique<editors::CKeySetControlUI>(root);
-    keyEditor_->Bind();
     keyEditor_->SetDeviceMode(kind_);
     keyEditor_->SetSystemOrder(systemOrder);
     keyEditor_->SetLayoutVisible(false);
     keyEditor_->SetMacroNames(readMacroNames());
+    root->whenContentBuilt([this] { keyEditor_->Bind(); });
 }
 
 void CTarvenixUSBDevice::refreshKeys()
@@ -972,20 +974,10 @@ void CTarvenixUSBDevice::setPickerColor(uint32_t a, uint32_t b, uint32_t c) { pi
 
 void CTarvenixUSBDevice::onUiThread(std::function<void()> f) { postCall(this, std::move(f)); }
 
-void CTarvenixUSBDevice::ensurePage()
+void CTarvenixUSBDevice::setPageBuilder(std::function<void()> build)
 {
-    if (!pageBuilder_)
-        return;
-    const std::function<void()> build = std::move(pageBuilder_);
-    pageBuilder_ = nullptr;
-    build();
-    bindPageControls();
-}
-
-void CTarvenixUSBDevice::showEvent(QShowEvent* e)
-{
-    ensurePage(); // nothing is ever shown of a page that is not there
-    ui::HorizontalLayout::showEvent(e);
+    setDeferredContent(std::move(build));
+    whenContentBuilt([this] { bindPageControls(); });
 }
 
 void CTarvenixUSBDevice::setVisible(bool visible)

@@ -50,9 +50,9 @@ public:
     // The page's controls are built when they are first needed: its device here, or the page
     // shown. Until then the page is its bare root and the device binds to none of its controls;
     // `build` puts them in, and the device binds to them after.
-    void setPageBuilder(std::function<void()> build) { pageBuilder_ = std::move(build); }
-    void ensurePage();
-    bool pageBuilt() const { return !pageBuilder_; }
+    void setPageBuilder(std::function<void()> build);
+    void ensurePage() { ensureContent(); }
+    bool pageBuilt() const { return !contentPending(); }
     void setMainWindow(MessageTarget* wnd) { mainWindow_ = wnd; }
     void setKeyCount(int n) { keyCount_ = std::max(0, n); }
     void setLightCount(int n);
@@ -328,7 +328,6 @@ protected:
     bool event(QEvent* e) override;
     // The window shows one device page at a time and hides the others explicitly.
     void setVisible(bool visible) override;
-    void showEvent(QShowEvent* e) override;
     // A zone colour changed: the tab paints the picture at its next frame (from any thread).
     void requestFrame();
     void zonesSet();
@@ -403,7 +402,6 @@ protected:
     std::array<uint32_t, 3> picker_{};
 
 private:
-    std::function<void()> pageBuilder_;
     void runPreview(StopEvent& stop);
     void runReader(StopEvent& stop, bool receiver);
 

@@ -74,6 +74,20 @@ void CKeySetControlUI::Bind()
         e->setReadOnly(true);
         e->setTextIsId(true);
     }
+    // What was told before the tree was there.
+    SetSystemOrder(model_.systemOrder());
+    if (auto* c = qobject_cast<ui::Combo*>(find("keyset_macro_combo"))) {
+        c->removeAll();
+        for (const std::wstring& n : macroNames_)
+            c->addItem(QString::fromStdWString(n));
+        c->selectNone();
+    }
+    if (entrySet_)
+        model_.SetKeyEntry(model_.entry()); // its rows, now that the pages are known
+    if (buttonsEnabled_)
+        SetButtonsEnabled(*buttonsEnabled_);
+    if (keyTitle_)
+        SetKeyTitle(*keyTitle_);
     push();
 }
 
@@ -160,6 +174,7 @@ void CKeySetControlUI::RenameMacroName(int i, const std::wstring& name)
 
 void CKeySetControlUI::SetKeyEntry(const KeyEntry& entry)
 {
+    entrySet_ = true;
     pull();
     model_.SetKeyEntry(entry);
     push();
@@ -209,6 +224,7 @@ void CKeySetControlUI::SetKeyName(const std::string& textId)
 
 void CKeySetControlUI::SetButtonsEnabled(bool enabled)
 {
+    buttonsEnabled_ = enabled;
     for (const char* name : {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"})
         if (ui::Control* c = find(name))
             c->setEnabled(enabled);
@@ -223,6 +239,7 @@ void CKeySetControlUI::SwitchPage(int n)
 
 void CKeySetControlUI::SetKeyTitle(const QString& text)
 {
+    keyTitle_ = text;
     if (ui::Control* c = find("keyset_key_title")) {
         c->setTextIsId(false);
         c->setText(text);
@@ -319,10 +336,14 @@ QString CKeySetControlUI::describe(const KeyAction& a) const
                 return translated(std::string(r.nameId));
         return {};
     };
+    // The function list's names, by page: the picture's tooltips are wanted before the editor's
+    // tree is built.
     auto pageName = [&](int page) -> QString {
-        auto* c = qobject_cast<ui::Combo*>(find("keyset_function_combo"));
-        const int row = model_.rowOfPage(page);
-        return c && row >= 0 ? c->itemText(row) : QString();
+        static const char* const ids[] = {"keyset_func_default", "keyset_func_mouse_button", "keyset_func_swing",
+                                          "keyset_func_wheel",   "keyset_func_dpi",          "keyset_func_fire",
+                                          "keyset_func_keyboard", "keyset_func_media",       "keyset_func_system",
+                                          "keyset_func_macro",   "keyset_func_gun",          "keyset_func_shortcut"};
+        return page >= 0 && page < int(std::size(ids)) ? translated(ids[page]) : QString();
     };
     QString detail;
     int page = -1;

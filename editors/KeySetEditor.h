@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ public:
     explicit CKeySetControlUI(ui::Control* root = nullptr);
     ui::Control* root() const { return root_; }
 
-    // Reads the function list's pages from the skin; called once after the skin is built.
+    // Until its tree is built the editor keeps what it is told in its model; Bind() is called once
+    // the tree is there: it reads the function list's pages and shows everything kept so far.
     void Bind();
     void SetDeviceMode(int kind);
     void SetSystemOrder(int flag);
@@ -69,6 +71,9 @@ private:
     KeySetModel model_;
     std::vector<std::wstring> macroNames_;
     mutable std::map<std::string, QPointer<ui::Control>> found_;
+    bool entrySet_ = false;
+    std::optional<bool> buttonsEnabled_;
+    std::optional<QString> keyTitle_;
 };
 
 } // namespace q9::editors

@@ -126,6 +126,56 @@ Control::Control(QWidget* parent) : QWidget(parent)
 
 Control::~Control() = default;
 
+void Control::setDeferredContent(std::function<void()> build)
+{
+    if (!build)
+        return;
+    if (!deferred_)
+        deferred_ = std::make_unique<Deferred>();
+    deferred_->build = std::move(build);
+}
+
+void Control::ensureContent()
+{
+    if (!deferred_)
+        return;
+    // Taken first: whatever the steps do (show this control, ask again) finds nothing pending.
+    const std::unique_ptr<Deferred> d = std::move(deferred_);
+    if (d->build)
+        d->build();
+    for (const auto& step : d->after)
+        step();
+}
+
+void Control::whenContentBuilt(std::function<void()> step)
+{
+    if (!step)
+        return;
+    if (deferred_)
+        deferred_->after.push_back(std::move(step));
+    else
+        step();
+}
+
+void Control::ensureContentBelow(QWidget* root)
+{
+    if (!root)
+        return;
+    if (auto* c = qobject_cast<Control*>(root))
+        c->ensureContent();
+    // A copy: building adds children.
+    const QList<Control*> below = root->findChildren<Control*>();
+    for (Control* c : below)
+        if (c->contentPending())
+            ensureContentBelow(c);
+}
+
+void Control::showEvent(QShowEvent* e)
+{
+    ensureContent(); // nothing is ever shown of a tree that is not there
+    QWidget::showEvent(e);
+}
+
 Control* Control::getInterface(const QString& className)
 {
     return className.compare(QLatin1String("Control"), Qt::CaseInsensitive) == 0 ? this : nullptr;

@@ -14,6 +14,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace q9::ui {
 
 class Window;
@@ -89,6 +93,15 @@ public:
     // Called once the whole tree of its layout file is built.
     virtual void doInit() {}
 
+    // Children made when first needed: when the control is first shown, or when ensureContent()
+    // asks. Steps given to whenContentBuilt() run right after (at once when nothing is pending).
+    void setDeferredContent(std::function<void()> build);
+    bool contentPending() const { return deferred_ != nullptr; }
+    void ensureContent();
+    void whenContentBuilt(std::function<void()> step);
+    // Every pending content in root's tree, and what that content holds pending in turn.
+    static void ensureContentBelow(QWidget* root);
+
     // Timers by id that repeat until killed; each tick is a Timer event.
     void setUiTimer(int id, int milliseconds);
     void killUiTimer(int id);
@@ -161,6 +174,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void timerEvent(QTimerEvent*) override;
+    void showEvent(QShowEvent*) override;
 
     bool hot_ = false;
     bool pushed_ = false;
@@ -196,6 +210,11 @@ private:
     bool detached_ = false; // taken away by dispose(): raises no notifications
     bool hideWhenAttached_ = false; // visible="false" on a control that has no parent yet
     QHash<int, int> timers_; // our id -> Qt timer id
+    struct Deferred {
+        std::function<void()> build;
+        std::vector<std::function<void()>> after;
+    };
+    std::unique_ptr<Deferred> deferred_;
 };
 
 } // namespace q9::ui

@@ -93,8 +93,8 @@ bool pixelAligned(const QPainter& painter)
 qreal deviceScale(const QPainter& painter) { return painter.deviceTransform().m11(); }
 
 // A picture rendered once at the device size it is drawn at, then drawn as is. render() paints in
-// logical units into (0, 0, size).
-QPixmap cachedPicture(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&, const QRect&)>& render)
+// logical units into (0, 0, size), and says false when it had nothing to draw (nothing is kept then).
+QPixmap cachedPicture(const QString& key, QSize size, qreal dpr, const std::function<bool(QPainter&, const QRect&)>& render)
 {
     const QSize pixels(qRound(size.width() * dpr), qRound(size.height() * dpr));
     const QString k = key + QLatin1Char('|') + QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
@@ -103,14 +103,17 @@ QPixmap cachedPicture(const QString& key, QSize size, qreal dpr, const std::func
         return pm;
     QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
+    bool drawn = false;
     {
         QPainter p(&img);
         const ExposedRegion whole(nullptr);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.scale(dpr, dpr);
-        render(p, QRect(QPoint(0, 0), size));
+        drawn = render(p, QRect(QPoint(0, 0), size));
     }
+    if (!drawn)
+        return {};
     pm = QPixmap::fromImage(std::move(img));
     QPixmapCache::insert(k, pm);
     return pm;
@@ -184,12 +187,16 @@ bool drawImage(QPainter& painter, const QString& imageString, const QRect& targe
     constexpr qint64 kLargestKept = 400 * 400;
     const bool keep = cacheable && qint64(pixels.width()) * pixels.height() <= kLargestKept;
     if (res.isSvg(file) && keep) {
-        auto svg = res.svg(file);
-        ok = svg != nullptr;
-        if (svg)
-            drawCached(painter, cachedPicture(QStringLiteral("svg|") + file, to.size(), dpr,
-                                              [&](QPainter& p, const QRect& r) { svg->render(&p, QRectF(r)); }),
-                       to, dpr);
+        // The drawing is read again only when the picture is needed at a size not kept.
+        const QPixmap pm = cachedPicture(QStringLiteral("svg|") + file, to.size(), dpr, [&](QPainter& p, const QRect& r) {
+            auto svg = res.svg(file, false);
+            if (svg)
+                svg->render(&p, QRectF(r));
+            return svg != nullptr;
+        });
+        ok = !pm.isNull();
+        if (ok)
+            drawCached(painter, pm, to, dpr);
     } else if (!res.isSvg(file) && keep && style.corner.isNull()) {
         // A raster image drawn at another size is scaled once, not on every paint.
         QImage img = res.image(file);
@@ -201,7 +208,11 @@ bool drawImage(QPainter& painter, const QString& imageString, const QRect& targe
                 drawCached(painter, img, to, dpr, src.topLeft());
             } else {
                 const QString key = QStringLiteral("img|%1|%2,%3,%4,%5").arg(file).arg(src.x()).arg(src.y()).arg(src.width()).arg(src.height());
-                drawCached(painter, cachedPicture(key, to.size(), dpr, [&](QPainter& p, const QRect& r) { p.drawImage(r, img, src); }), to, dpr);
+                drawCached(painter, cachedPicture(key, to.size(), dpr, [&](QPainter& p, const QRect& r) {
+                               p.drawImage(r, img, src);
+                               return true;
+                           }),
+                           to, dpr);
             }
         }
     } else if (res.isSvg(file)) {

@@ -182,7 +182,7 @@ QImage Resources::image(const QString& file)
     return img;
 }
 
-std::shared_ptr<QSvgRenderer> Resources::svg(const QString& file)
+std::shared_ptr<QSvgRenderer> Resources::svg(const QString& file, bool keep)
 {
     auto it = svgs_.constFind(file);
     if (it != svgs_.constEnd())
@@ -191,8 +191,10 @@ std::shared_ptr<QSvgRenderer> Resources::svg(const QString& file)
     if (!r->isValid()) {
         trace(QStringLiteral("图片无法加载: %1").arg(file).toStdString());
         r.reset();
+        keep = true;
     }
-    svgs_.insert(file, r);
+    if (keep)
+        svgs_.insert(file, r);
     return r;
 }
 

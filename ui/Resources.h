@@ -52,7 +52,10 @@ public:
 
     // Images relative to the skin folder.
     QImage image(const QString& file);
-    std::shared_ptr<QSvgRenderer> svg(const QString& file);
+    // With keep false the drawing is not held (nor the paths it caches once drawn): for pictures
+    // kept as rendered bitmaps, which need their drawing again only at another size. A file that
+    // cannot be read is remembered either way.
+    std::shared_ptr<QSvgRenderer> svg(const QString& file, bool keep = true);
     bool isSvg(const QString& file) const { return file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
     // The file an image name is drawn from: a name such as "power/power.png" is served by
     // "power/power.svg" when there is no such PNG, so the skin can keep its art as SVG.

@@ -93,7 +93,7 @@ void CTarvenixMouseDevice::buildPage()
         shootEditor_ = std::make_unique<editors::CShootControlUI>(guns);
         shootEditor_->SetGunFolder(dataFolder());
         shootEditor_->SetTemplateFolder(deviceEnvironment().programFolder + L"DefaultData/");
-        shootEditor_->Init();
+        guns->whenContentBuilt([this] { shootEditor_->Init(); });
     }
     showSettingsPage(0);
 }

@@ -151,8 +151,9 @@ TEST_F(KeyEditor, EveryFamilyOfActionsReachesTheMouseByteForByte)
 TEST_F(KeyEditor, ApplyIsPendingUntilSavedAndTheProfileKeepsWhatWasSaved)
 {
     startMouse();
-    ui::Control* save = wnd->findControl(QStringLiteral("key_butt_prosave"));
     pick(4);
+    ui::Control* save = wnd->findControl(QStringLiteral("key_butt_prosave"));
+    ASSERT_NE(save, nullptr) << "the key editor is there once its tab shows";
     ASSERT_TRUE(editor()->find("keyset_layout")->isVisible()) << "a picked key shows the editor";
     EXPECT_FALSE(save->isEnabled());
     cmd("item keyset_function_combo 7");

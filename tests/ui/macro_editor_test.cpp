@@ -340,6 +340,7 @@ TEST_F(MacroEditor, WithTwoDevicesTheRecordingIsTheCurrentPagesAndEndsWhenItsDev
     // The keyboard page's own stop button (behind the mouse's page) is no stop of the mouse's
     // recording, and a start there starts nothing.
     CTarvenixUSBDevice* kb = wnd->keyboards()[0];
+    ui::Control::ensureContentBelow(kb); // its editors as if its tabs had been shown once
     ui::Control* kbStop = ui::Window::findSubControlByName(kb, QStringLiteral("macro_btn_stopredio"));
     ui::Control* kbStart = ui::Window::findSubControlByName(kb, QStringLiteral("macro_btn_starredio"));
     ASSERT_NE(kbStop, nullptr);

@@ -9,6 +9,8 @@
 #include "device/DeviceEnvironment.h"
 #include "device/mouse/MouseDevice.h"
 #include "device/mouse/MouseRecords.h"
+#include "editors/KeySetEditor.h"
+#include "editors/MacroEditor.h"
 #include "platform/Messages.h"
 #include "platform/Trace.h"
 #include "profile/JsonAccess.h"
@@ -85,6 +87,51 @@ TEST_F(Shell, APageIsBuiltWhenItsDeviceComesAndKeptWhenItLeaves)
     cmd("plug keyboard");
     ASSERT_TRUE(waitFor([&] { return keyboard->commandChannel().isOpen(); }, 3000));
     EXPECT_EQ(ui::Window::findSubControlByName(keyboard, QStringLiteral("LightControlItem")), page) << "built once";
+}
+
+// The key, macro and shoot editors lie on tabs behind the lighting page: their controls are made
+// when a tab first shows them, and show then what the page was told before (a macro made
+// meanwhile, the key picked, the tooltips of the picture that were there all along).
+TEST_F(Shell, TheEditorsBehindTheLightingPageAreMadeWhenTheirTabFirstShows)
+{
+    start("mouse");
+    ASSERT_TRUE(synced());
+    CTarvenixUSBDevice* m = wnd->mice()[0];
+    auto present = [&](const char* name) { return ui::Window::findSubControlByName(m, QString::fromLatin1(name)) != nullptr; };
+    EXPECT_FALSE(present("keyset_function_combo"));
+    EXPECT_FALSE(present("macro_name_list"));
+    EXPECT_FALSE(present("shoot_back_btn"));
+    ASSERT_NE(m->keyEditor(), nullptr);
+    ASSERT_FALSE(m->keyButtons().empty());
+    EXPECT_FALSE(m->keyButtons()[0]->toolTip().isEmpty()) << "the picture describes its keys before the editor is made";
+
+    cmd("click macro_Op_tab");
+    ASSERT_TRUE(present("macro_name_list"));
+    EXPECT_FALSE(present("keyset_function_combo")) << "one tab makes only its own editor";
+    cmd("answer 1");
+    cmd("click macro_btn_name_add");
+    ASSERT_EQ(m->macroEditor()->MacroNames().size(), 1u);
+    const QString made = QString::fromStdWString(m->macroEditor()->MacroNames()[0]);
+
+    cmd("click key_Op_tab");
+    cmd("click key_3");
+    ASSERT_TRUE(present("keyset_function_combo"));
+    EXPECT_EQ(m->selectedKey(), 3);
+    auto* macros = qobject_cast<ui::Combo*>(ui::Window::findSubControlByName(m, QStringLiteral("keyset_macro_combo")));
+    ASSERT_NE(macros, nullptr);
+    ASSERT_EQ(macros->count(), 1) << "the macro made before the key editor was";
+    EXPECT_EQ(macros->itemText(0), made);
+    // The key editor's pages came from its tree: the function list picks a page.
+    cmd("item keyset_function_combo 9");
+    EXPECT_EQ(m->keyEditor()->model().view().page, editors::PageMacro);
+    EXPECT_TRUE(m->pageBuilt());
+
+    // A script names a control of an editor not yet shown: it is made, as the tab would make it,
+    // and is as out of reach as any control of a hidden tab.
+    EXPECT_FALSE(present("shoot_back_btn"));
+    EXPECT_FALSE(runner->run(QStringLiteral("click shoot_back_btn")));
+    EXPECT_TRUE(runner->error().contains(QLatin1String("not shown"))) << runner->error().toStdString();
+    EXPECT_TRUE(present("shoot_back_btn"));
 }
 
 TEST_F(Shell, PlugAndUnplugShowAndHideTheTab)
