@@ -12,7 +12,16 @@ const char* kInfo = "AudioLightInfo";
 
 std::string channelMember(char channel, int style) { return std::string("nStyle") + channel + std::to_string(style); }
 
-uint8_t lowByte(const Json::Value& v) { return v.isIntegral() ? uint8_t(v.asLargestInt() & 0xFF) : 0; }
+// The stored byte of any whole number the file may hold: asLargestInt() throws beyond int64's
+// range (a hand-edited 9223372036854775808), so each half of the range is read as itself.
+uint8_t lowByte(const Json::Value& v)
+{
+    if (v.isInt64())
+        return uint8_t(uint64_t(v.asInt64()) & 0xFF);
+    if (v.isUInt64())
+        return uint8_t(v.asUInt64() & 0xFF);
+    return 0;
+}
 
 } // namespace
 

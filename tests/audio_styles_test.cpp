@@ -47,6 +47,31 @@ TEST_F(AudioStyleFiles, TheFirstStartTakesTheDefaultAndACopyWithoutDeviceIsRepla
     }
 }
 
+// A hand-edited file may hold any number: beyond int64 (the read used to throw at every start),
+// negative, real, or out of every integer range. Each reads as its low byte or 0, never an abort.
+TEST_F(AudioStyleFiles, ANumberOfAnySizeReadsAsItsLowByte)
+{
+    const struct {
+        const char* text;
+        int want;
+    } cases[] = {
+        {"9223372036854775808", 0x00}, {"18446744073709551615", 0xFF}, {"-9223372036854775808", 0x00},
+        {"-1", 0xFF},                  {"300", 44},                     {"2.0", 2},
+        {"1e30", 0},                   {"-1e30", 0},                    {"\"7\"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile f(QString::fromStdWString(user()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral(R"({"Device": {"AudioLightInfo": {"nAudioStyle": 1, "nStyleR1": %1}}})").arg(QString::fromLatin1(c.text)).toUtf8());
+        f.close();
+        AudioStyleFile file(user(), def());
+        file.Load();
+        EXPECT_EQ(file.record().levels[1][0], c.want);
+        EXPECT_EQ(file.record().style, 1);
+    }
+}
+
 TEST_F(AudioStyleFiles, ASaveReplacesOnlyDeviceAndKeepsTheRestOfTheFile)
 {
     Json::Value mine;
