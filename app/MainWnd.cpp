@@ -117,7 +117,8 @@ ui::Control* CMainWnd::createControl(const QString& className)
                 return builder.create(file, nullptr, this, nullptr);
             ui::Control* root = builder.createRoot(file, nullptr, this, nullptr);
             if (root)
-                root->setDeferredContent([this, root, file] { ui::DialogBuilder().fill(file, nullptr, this, root); });
+                root->setDeferredContent([this, root, file] { ui::DialogBuilder().fill(file, nullptr, this, root); },
+                                         [file](const QString& name) { return ui::DialogBuilder::declaresName(file, name); });
             return root;
         }
     // The custom controls are in the registry under their class names.

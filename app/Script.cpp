@@ -167,12 +167,15 @@ QWidget* ScriptRunner::find(const QString& name) const
     if (CTarvenixUSBDevice* d = wnd_.currentDevice()) {
         if (ui::Control* c = ui::Window::findSubControlByName(d, name))
             return c;
-        // A control of an editor whose tab was never shown is made now, as the tab would make it.
-        if (!wnd_.findControl(name)) {
-            ui::Control::ensureContentBelow(d);
-            if (ui::Control* c = ui::Window::findSubControlByName(d, name))
-                return c;
-        }
+        // A control of this page's editor whose tab was never shown is made now, as the tab would
+        // make it (only the editor that holds the name).
+        const QList<ui::Control*> below = d->findChildren<ui::Control*>();
+        for (ui::Control* pending : below)
+            if (pending->pendingContentHolds(name)) {
+                pending->ensureContent();
+                if (ui::Control* c = ui::Window::findSubControlByName(d, name))
+                    return c;
+            }
     }
     return wnd_.findControl(name);
 }

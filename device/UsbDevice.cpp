@@ -733,8 +733,11 @@ void CTarvenixUSBDevice::attachKeyEditors(int systemOrder)
 void CTarvenixUSBDevice::refreshKeys()
 {
     refreshKeyLabels();
-    if (keyEditor_ && selectedKey_ >= 0 && selectedKey_ < int(keyList_.size()))
-        keyEditor_->SetKeyEntry(keyList_[size_t(selectedKey_)]);
+    if (keyEditor_ && selectedKey_ >= 0 && selectedKey_ < int(keyList_.size())) {
+        const KeyEntry& key = keyList_[size_t(selectedKey_)];
+        keyEditor_->SetKeyEntry(key);
+        keyEditor_->SetKeyTitle(keyEditor_->describe(key.defaults)); // in the language now shown
+    }
 }
 
 std::vector<std::wstring> CTarvenixUSBDevice::readMacroNames() const

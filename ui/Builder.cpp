@@ -313,4 +313,30 @@ void DialogBuilder::fill(const QString& skin, BuilderCallback* callback, Window*
         c->doInit();
 }
 
+namespace {
+
+bool declaresNameAt(const QString& skin, const QString& name, int depth)
+{
+    QFile f(Resources::instance().resolve(skin));
+    if (depth > kMaxIncludeDepth || !f.open(QIODevice::ReadOnly) || f.size() > kMaxLayoutFile)
+        return false;
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attrs = xml.attributes();
+        if (xml.name() == QLatin1String("Include")) {
+            if (declaresNameAt(attrs.value(QLatin1String("source")).toString(), name, depth + 1))
+                return true;
+        } else if (xml.name() != QLatin1String("Style") && attrs.value(QLatin1String("name")) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool DialogBuilder::declaresName(const QString& skin, const QString& name) { return declaresNameAt(skin, name, 0); }
+
 } // namespace q9::ui

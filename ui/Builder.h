@@ -42,6 +42,8 @@ public:
     // (its class and attributes), then its children into it.
     Control* createRoot(const QString& skin, BuilderCallback* callback, Window* manager, Container* parent = nullptr);
     void fill(const QString& skin, BuilderCallback* callback, Window* manager, Control* root);
+    // Whether the layout file (or a file it includes) names a control so, read without building.
+    static bool declaresName(const QString& skin, const QString& name);
 
 private:
     struct Context;

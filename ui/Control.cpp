@@ -126,13 +126,14 @@ Control::Control(QWidget* parent) : QWidget(parent)
 
 Control::~Control() = default;
 
-void Control::setDeferredContent(std::function<void()> build)
+void Control::setDeferredContent(std::function<void()> build, std::function<bool(const QString&)> holds)
 {
     if (!build)
         return;
     if (!deferred_)
         deferred_ = std::make_unique<Deferred>();
     deferred_->build = std::move(build);
+    deferred_->holds = std::move(holds);
 }
 
 void Control::ensureContent()

@@ -95,8 +95,10 @@ public:
 
     // Children made when first needed: when the control is first shown, or when ensureContent()
     // asks. Steps given to whenContentBuilt() run right after (at once when nothing is pending).
-    void setDeferredContent(std::function<void()> build);
+    // holds(name) tells, without building, whether the content would hold a control of that name.
+    void setDeferredContent(std::function<void()> build, std::function<bool(const QString&)> holds = {});
     bool contentPending() const { return deferred_ != nullptr; }
+    bool pendingContentHolds(const QString& name) const { return deferred_ && deferred_->holds && deferred_->holds(name); }
     void ensureContent();
     void whenContentBuilt(std::function<void()> step);
     // Every pending content in root's tree, and what that content holds pending in turn.
@@ -212,6 +214,7 @@ private:
     QHash<int, int> timers_; // our id -> Qt timer id
     struct Deferred {
         std::function<void()> build;
+        std::function<bool(const QString&)> holds;
         std::vector<std::function<void()>> after;
     };
     std::unique_ptr<Deferred> deferred_;

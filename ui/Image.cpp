@@ -186,7 +186,9 @@ bool drawImage(QPainter& painter, const QString& imageString, const QRect& targe
     // lies under them) and would hold a megabyte or two for nothing.
     constexpr qint64 kLargestKept = 400 * 400;
     const bool keep = cacheable && qint64(pixels.width()) * pixels.height() <= kLargestKept;
-    if (res.isSvg(file) && keep) {
+    if (res.isSvg(file) && keep && res.svgUnreadable(file)) {
+        ok = false;
+    } else if (res.isSvg(file) && keep) {
         // The drawing is read again only when the picture is needed at a size not kept.
         const QPixmap pm = cachedPicture(QStringLiteral("svg|") + file, to.size(), dpr, [&](QPainter& p, const QRect& r) {
             auto svg = res.svg(file, false);

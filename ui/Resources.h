@@ -56,6 +56,12 @@ public:
     // kept as rendered bitmaps, which need their drawing again only at another size. A file that
     // cannot be read is remembered either way.
     std::shared_ptr<QSvgRenderer> svg(const QString& file, bool keep = true);
+    // A drawing already found unreadable (no picture is prepared for it).
+    bool svgUnreadable(const QString& file) const
+    {
+        auto it = svgs_.constFind(file);
+        return it != svgs_.constEnd() && !it.value();
+    }
     bool isSvg(const QString& file) const { return file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
     // The file an image name is drawn from: a name such as "power/power.png" is served by
     // "power/power.svg" when there is no such PNG, so the skin can keep its art as SVG.

@@ -5,6 +5,8 @@
 #include "ui/Containers.h"
 #include "ui/Label.h"
 
+#include <QCoreApplication>
+
 namespace q9 {
 namespace {
 
@@ -100,6 +102,76 @@ TEST_F(Builder, SubTreeWithoutCallbackUsesOnlyRegisteredClasses)
 // A tree built in two steps (a page made when first needed) is the tree built at once: the root
 // with its own attributes first, its children later, with the file's styles, includes and the
 // callback's classes, each initialised once.
+// Content made when first needed: on the first show (not while a parent hides it), once; steps
+// given before run after it in order, steps given after run at once; content that the content
+// holds pending is reached by ensureContentBelow; declaresName reads the file (and its includes)
+// without building it.
+TEST_F(Builder, DeferredContentIsMadeOnceWhenFirstShownOrAskedFor)
+{
+    write("XML/leaf.xml", R"(<Window><Label name="leaf_label"/></Window>)");
+    write("XML/part.xml", R"(<Window><Style name="hidden_style" height="1"/><VerticalLayout name="part_root">
+      <Label name="part_label"/><Include source="XML\leaf.xml"/></VerticalLayout></Window>)");
+    EXPECT_TRUE(ui::DialogBuilder::declaresName("XML/part.xml", "part_label"));
+    EXPECT_TRUE(ui::DialogBuilder::declaresName("XML/part.xml", "leaf_label")) << "through the include";
+    EXPECT_FALSE(ui::DialogBuilder::declaresName("XML/part.xml", "hidden_style")) << "a style is no control";
+    EXPECT_FALSE(ui::DialogBuilder::declaresName("XML/part.xml", "nowhere"));
+    EXPECT_FALSE(ui::DialogBuilder::declaresName("XML/missing.xml", "part_label"));
+
+    RecordingWindow w;
+    auto* outer = new ui::VerticalLayout;
+    w.setRoot(outer);
+    ui::DialogBuilder b;
+    ui::Control* part = b.createRoot("XML/part.xml", nullptr, &w, nullptr);
+    ASSERT_NE(part, nullptr);
+    std::vector<std::string> log;
+    part->setDeferredContent(
+        [&] {
+            log.push_back("build");
+            b.fill("XML/part.xml", nullptr, &w, part);
+            part->ensureContent(); // asking again while building does nothing
+        },
+        [](const QString& name) { return ui::DialogBuilder::declaresName("XML/part.xml", name); });
+    part->whenContentBuilt([&] { log.push_back("first step"); });
+    part->whenContentBuilt([&] { log.push_back("second step"); });
+    EXPECT_TRUE(part->pendingContentHolds("leaf_label"));
+    EXPECT_FALSE(part->pendingContentHolds("nowhere"));
+
+    auto* hider = new ui::VerticalLayout;
+    hider->setVisible(false);
+    outer->add(hider);
+    hider->add(part);
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(part->contentPending()) << "a control under a hidden parent is not shown";
+    EXPECT_TRUE(log.empty());
+
+    hider->setVisible(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(part->contentPending());
+    EXPECT_EQ(log, (std::vector<std::string>{"build", "first step", "second step"}));
+    ASSERT_NE(ui::Window::findSubControlByName(part, "leaf_label"), nullptr);
+    EXPECT_TRUE(ui::Window::findSubControlByName(part, "part_label")->isVisible()) << "made while shown, shown";
+    EXPECT_FALSE(part->pendingContentHolds("leaf_label")) << "nothing pending any more";
+
+    part->whenContentBuilt([&] { log.push_back("late step"); });
+    hider->setVisible(false);
+    hider->setVisible(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"build", "first step", "second step", "late step"})) << "built once";
+
+    // Pending content inside pending content, all made by one call.
+    auto* a = new ui::VerticalLayout;
+    auto* inner = new ui::VerticalLayout;
+    a->setDeferredContent([&] { a->add(inner); });
+    inner->setDeferredContent([&] { inner->add(new ui::Label); log.push_back("inner"); });
+    outer->add(a);
+    a->setVisible(false);
+    ui::Control::ensureContentBelow(outer);
+    EXPECT_FALSE(a->contentPending());
+    EXPECT_FALSE(inner->contentPending());
+    EXPECT_EQ(log.back(), "inner");
+}
+
 TEST_F(Builder, ARootBuiltAloneTakesItsChildrenLaterAsIfBuiltAtOnce)
 {
     write("XML/part.xml", R"(<Window><Label name="inside"/></Window>)");

@@ -170,6 +170,25 @@ TEST_F(KeyEditor, ApplyIsPendingUntilSavedAndTheProfileKeepsWhatWasSaved)
     EXPECT_EQ(editor()->model().view().mediaRow, 1);
 }
 
+// The title names the picked key in the language shown, after a change of language too.
+TEST_F(KeyEditor, TheKeysTitleFollowsTheLanguage)
+{
+    startMouse();
+    pick(4);
+    ui::Control* title = editor()->find("keyset_key_title");
+    ASSERT_NE(title, nullptr);
+    const QString before = title->text();
+    ASSERT_FALSE(before.isEmpty());
+    // 0 is Chinese, 1 English, the tests' own.
+    for (int language : {0, 1}) {
+        wnd->ApplyLanguage(language);
+        EXPECT_EQ(title->text(), editor()->describe(wnd->mice()[0]->keyList()[4].defaults)) << language;
+        if (language == 0)
+            EXPECT_NE(title->text(), before) << "the other language names it otherwise";
+    }
+    EXPECT_EQ(title->text(), before) << "back in the first language";
+}
+
 TEST_F(KeyEditor, TheLastLeftButtonCannotBeTakenAway)
 {
     startMouse();

@@ -134,6 +134,47 @@ TEST_F(Shell, TheEditorsBehindTheLightingPageAreMadeWhenTheirTabFirstShows)
     EXPECT_TRUE(present("shoot_back_btn"));
 }
 
+// With two pages, a script's name is looked up on the page in front: another page whose editor
+// was made already does not answer for it, and a name no editor holds makes none.
+TEST_F(Shell, AScriptsNameReachesTheEditorOfThePageInFront)
+{
+    start("mouse,keyboard");
+    ASSERT_TRUE(synced());
+    CTarvenixUSBDevice* m = wnd->mice()[0];
+    CTarvenixUSBDevice* kb = wnd->keyboards()[0];
+    ASSERT_EQ(wnd->currentDevice(), m);
+    ui::Control::ensureContentBelow(kb); // the keyboard's editors, as if its tabs had been shown
+    ASSERT_NE(ui::Window::findSubControlByName(kb, QStringLiteral("macro_edit_macroname")), nullptr);
+    auto under = [](QWidget* w, QWidget* page) {
+        for (; w; w = w->parentWidget())
+            if (w == page)
+                return true;
+        return false;
+    };
+
+    EXPECT_FALSE(runner->run(QStringLiteral("dump nowhere_at_all")));
+    EXPECT_EQ(ui::Window::findSubControlByName(m, QStringLiteral("keyset_function_combo")), nullptr);
+    EXPECT_EQ(ui::Window::findSubControlByName(m, QStringLiteral("macro_name_list")), nullptr);
+
+    const struct {
+        const char* line;
+        const char* name;
+    } cases[] = {
+        {"text macro_edit_macroname HELLO", "macro_edit_macroname"},
+        {"dump keyset_key_title", "keyset_key_title"},
+        {"dump shoot_back_btn", "shoot_back_btn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        runner->run(QString::fromLatin1(c.line));
+        ui::Control* mine = ui::Window::findSubControlByName(m, QString::fromLatin1(c.name));
+        ASSERT_NE(mine, nullptr) << "the mouse's editor holding the name was made";
+        EXPECT_TRUE(under(runner->controlNamed(QString::fromLatin1(c.name)), m));
+    }
+    EXPECT_EQ(ui::Window::findSubControlByName(m, QStringLiteral("macro_edit_macroname"))->text(), QStringLiteral("HELLO"));
+    EXPECT_NE(ui::Window::findSubControlByName(kb, QStringLiteral("macro_edit_macroname"))->text(), QStringLiteral("HELLO"));
+}
+
 TEST_F(Shell, PlugAndUnplugShowAndHideTheTab)
 {
     start();
