@@ -131,6 +131,10 @@ IpcServer::IpcServer(Handler handler, QObject* parent)
 {
     listener_->room = [this] { return clients_.size() < size_t(kMaxIpcClients); };
     listener_->accepted = [this](QLocalSocket* s) { accept(s); };
+    // While every place is taken nothing tells of a client waiting: look a few times a second.
+    fullCheck_ = new QTimer(this);
+    fullCheck_->setInterval(200);
+    fullCheck_->callOnTimeout(this, &IpcServer::makeRoomIfWaited);
 }
 
 IpcServer::~IpcServer()
@@ -164,12 +168,58 @@ QString IpcServer::name() const { return listener_->path(); }
 
 bool IpcServer::isListening() const { return listener_->isListening(); }
 
+namespace {
+
+// What a client holds of the server's memory: what it sent that is not read yet, and replies it
+// has not taken.
+size_t heldBy(const QLocalSocket* s) { return size_t(s->bytesAvailable()) + size_t(s->bytesToWrite()); }
+
+bool frameComplete(QLocalSocket* s)
+{
+    uint8_t header[kHeader];
+    if (s->peek(reinterpret_cast<char*>(header), kHeader) < qint64(kHeader))
+        return false;
+    uint32_t length = 0;
+    std::memcpy(&length, header + 4, 4);
+    return s->bytesAvailable() >= qint64(kHeader) + qint64(length);
+}
+
+} // namespace
+
 size_t IpcServer::bufferedBytes() const
 {
     size_t total = 0;
     for (QLocalSocket* s : clients_)
-        total += size_t(s->bytesAvailable());
+        total += heldBy(s);
     return total;
+}
+
+void IpcServer::makeRoomIfWaited()
+{
+    if (clients_.size() < size_t(kMaxIpcClients)) {
+        fullCheck_->stop();
+        listener_->take();
+        return;
+    }
+    if (!listener_->connectionWaiting())
+        return;
+    // A client whose message is in the queue or being handled is not quiet.
+    QLocalSocket* quietest = nullptr;
+    qint64 longest = -1;
+    for (QLocalSocket* s : clients_) {
+        if (waitsForUs(s))
+            continue;
+        const auto it = quiet_.find(s);
+        const qint64 q = it == quiet_.end() ? 0 : it->second.elapsed();
+        if (q > longest) {
+            longest = q;
+            quietest = s;
+        }
+    }
+    if (!quietest)
+        return;
+    trace("本地消息连接已满，断开最久无消息的客户端");
+    drop(quietest);
 }
 
 void IpcServer::accept(QLocalSocket* s)
@@ -177,6 +227,22 @@ void IpcServer::accept(QLocalSocket* s)
     s->setParent(this);
     s->setReadBufferSize(qint64(kHeader + kMaxIpcFrame)); // Qt reads no further ahead than one frame
     clients_.push_back(s);
+    quiet_[s].start();
+    if (clients_.size() >= size_t(kMaxIpcClients))
+        fullCheck_->start();
+    // A frame is whole soon after its first byte: a client that dribbles it holds its place.
+    auto* frame = new QTimer(s);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setSingleShot(true);
+    frame->callOnTimeout(this, [this, s, frame] {
+        // Whole but not read (the queue is full behind a box): not the client's doing.
+        if (pending_.size() >= kMaxIpcPending || frameComplete(s)) {
+            frame->start(frameMs_);
+            return;
+        }
+        trace("本地消息帧未按时到齐，已断开");
+        drop(s);
+    });
     auto* idle = new QTimer(s);
     idle->setSingleShot(true);
     idle->callOnTimeout(this, [this, s, idle] {
@@ -204,6 +270,7 @@ void IpcServer::drop(QLocalSocket* s)
     if (it == clients_.end())
         return;
     clients_.erase(it);
+    quiet_.erase(s);
     s->disconnect(this);
     s->abort();
     s->deleteLater();
@@ -213,9 +280,8 @@ void IpcServer::drop(QLocalSocket* s)
 void IpcServer::holdToBudget()
 {
     while (bufferedBytes() > kMaxIpcBuffered) {
-        QLocalSocket* most = *std::max_element(clients_.begin(), clients_.end(), [](QLocalSocket* a, QLocalSocket* b) {
-            return a->bytesAvailable() < b->bytesAvailable();
-        });
+        QLocalSocket* most = *std::max_element(clients_.begin(), clients_.end(),
+                                               [](QLocalSocket* a, QLocalSocket* b) { return heldBy(a) < heldBy(b); });
         trace("本地消息缓冲超过上限，已断开占用最多的客户端");
         drop(most);
     }
@@ -226,6 +292,14 @@ void IpcServer::readFrom(QLocalSocket* s)
     for (;;) {
         if (pending_.size() >= kMaxIpcPending)
             return; // read again once the handler has caught up
+        QTimer* frame = s->findChild<QTimer*>(QStringLiteral("frame"), Qt::FindDirectChildrenOnly);
+        if (s->bytesAvailable() == 0) {
+            if (frame)
+                frame->stop();
+            return;
+        }
+        if (frame && !frame->isActive())
+            frame->start(frameMs_); // from the first byte of this frame
         if (s->bytesAvailable() < qint64(kHeader))
             return;
         uint8_t header[kHeader];
@@ -244,6 +318,9 @@ void IpcServer::readFrom(QLocalSocket* s)
         }
         s->read(reinterpret_cast<char*>(header), kHeader);
         const QByteArray payload = s->read(length);
+        if (frame)
+            frame->stop();
+        quiet_[s].start();
         bool wantsReply = false;
         auto message = decodeIpcMessage(reinterpret_cast<const uint8_t*>(payload.constData()), size_t(payload.size()),
                                         wantsReply);
@@ -288,6 +365,12 @@ void IpcServer::dispatch()
         bytes.insert(bytes.end(), reply.bytes.begin(), reply.bytes.end());
         writeAll(*s, frame(kReplyMagic, bytes));
         s->flush();
+        if (size_t(s->bytesToWrite()) > kMaxIpcUnread) {
+            trace("本地消息客户端不读回复，已断开");
+            drop(s);
+            continue;
+        }
+        holdToBudget();
     }
     dispatching_ = false;
     // Frames left unread while the queue was full.

@@ -4,6 +4,7 @@
 // with a result and a block of bytes (the work-tool query gets its 1024-byte block this way).
 // Only the same user can connect: the socket lives in the user's private runtime folder and is
 // created with user-only access. Malformed or oversized frames are traced and the connection dropped.
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QObject>
 #include <QPointer>
@@ -12,9 +13,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QTimer;
 
 namespace q9 {
 
@@ -45,12 +49,17 @@ std::optional<IpcMessage> decodeIpcMessage(const uint8_t* data, size_t size, boo
 QString defaultChannelName();
 
 // Clients are few and short-lived (a message, perhaps a reply), so the server bounds what any number
-// of them can hold: at most kMaxIpcClients connected (more wait in the socket's backlog), at most
-// kMaxIpcBuffered bytes of unfinished frames between them (the client holding most is dropped), and
-// a client that sends nothing for the idle time is dropped.
+// of them can hold: at most kMaxIpcClients connected (more wait in the socket's backlog; while one
+// waits and every place is taken, the client quiet longest is dropped for it), at most
+// kMaxIpcBuffered bytes of unfinished frames and unread replies between them (the client holding
+// most is dropped), a frame must be whole within kIpcFrameMs of its first byte, and a client that
+// sends nothing for the idle time is dropped.
 constexpr int kMaxIpcClients = 16;
 constexpr size_t kMaxIpcBuffered = 4u << 20;
 constexpr int kIpcIdleMs = 5000;
+constexpr int kIpcFrameMs = 1000;
+// Replies a client has not read: beyond this it reads nothing and is dropped.
+constexpr size_t kMaxIpcUnread = 256u << 10;
 // Messages read but not yet handled; beyond this the sockets are not read until the queue drains.
 constexpr size_t kMaxIpcPending = 64;
 
@@ -69,6 +78,7 @@ public:
     int clientCount() const { return int(clients_.size()); }
     size_t bufferedBytes() const;
     void setIdleTimeout(int ms) { idleMs_ = ms; }
+    void setFrameTimeout(int ms) { frameMs_ = ms; }
 
 private:
     // A message read and waiting for the handler; its reply goes to the socket while it is there.
@@ -81,6 +91,8 @@ private:
     void readFrom(QLocalSocket* socket);
     void drop(QLocalSocket* socket);
     void holdToBudget();
+    // Every place taken and a client waits: the client quiet longest makes room.
+    void makeRoomIfWaited();
     void dispatch();
     bool waitsForUs(QLocalSocket* socket) const;
 
@@ -94,6 +106,10 @@ private:
     bool dispatching_ = false;
     bool dispatchQueued_ = false;
     int idleMs_ = kIpcIdleMs;
+    int frameMs_ = kIpcFrameMs;
+    // When each client was accepted or last finished a frame.
+    std::map<QLocalSocket*, QElapsedTimer> quiet_;
+    QTimer* fullCheck_ = nullptr;
 };
 
 // Sends one message; with a reply wanted, waits for it up to timeoutMs. False when nothing listens.

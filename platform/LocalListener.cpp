@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -86,6 +87,14 @@ void LocalListener::close()
 }
 
 bool LocalListener::isListening() const { return fd_ >= 0; }
+
+bool LocalListener::connectionWaiting() const
+{
+    if (fd_ < 0)
+        return false;
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
 
 void LocalListener::take()
 {
@@ -166,6 +175,8 @@ void LocalListener::close()
 }
 
 bool LocalListener::isListening() const { return server_->isListening(); }
+
+bool LocalListener::connectionWaiting() const { return server_->hasPendingConnections(); }
 
 void LocalListener::take()
 {

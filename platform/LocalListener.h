@@ -32,6 +32,8 @@ public:
 
     // Takes waiting connections while `room` allows; call again when room frees.
     void take();
+    // Whether a client waits to be taken (while there is no room, nothing is told of it).
+    bool connectionWaiting() const;
     std::function<bool()> room;
     std::function<void(QLocalSocket*)> accepted;
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -386,6 +387,73 @@ TEST_F(Channel, UnfinishedFramesAreHeldToABudget)
     client([&] { sent = sendIpcMessage(IpcMessage{"", 10, 0, 0, false, 0, {}}, nullptr, 2000, name); });
     EXPECT_TRUE(sent);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
+}
+
+// Clients that hold their places without finishing a frame: one dribbling a frame (a byte at a
+// time, never whole) is dropped at the frame's deadline although it is never idle; with every
+// place taken by silent clients, a real client waiting is let in (the silent ones' idle time is
+// set far beyond the wait, so it is not their leaving that lets it in).
+TEST_F(Channel, DribbledFramesAndTakenPlacesKeepNoRealClientWaiting)
+{
+    server->setFrameTimeout(300);
+    server->setIdleTimeout(600000);
+    IpcMessage big;
+    big.isCopyData = true;
+    big.bytes.assign(kMaxIpcFrame - 64, 0x22);
+    const std::vector<uint8_t> frame = encodeIpcMessage(big, false);
+    const int dribbler = rawClient(name);
+    ASSERT_GE(dribbler, 0);
+    bool droppedWhileDribbling = false;
+    client([&] {
+        for (size_t i = 0; i < 40 && !droppedWhileDribbling; ++i) { // 2 s of a byte every 50 ms
+            if (!sendRaw(dribbler, {frame[i]}) || closedByServer(dribbler))
+                droppedWhileDribbling = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    EXPECT_TRUE(droppedWhileDribbling || closedByServer(dribbler));
+    ::close(dribbler);
+
+    std::vector<int> silent;
+    for (int i = 0; i < kMaxIpcClients; ++i)
+        silent.push_back(rawClient(name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->clientCount() == kMaxIpcClients; }, 2000));
+    QElapsedTimer t;
+    t.start();
+    bool sent = false;
+    std::thread real([&] { sent = sendIpcMessage(IpcMessage{"", 11, 0, 0, false, 0, {}}, nullptr, 3000, name); });
+    const bool served = QTest::qWaitFor([&] { return received.size() == 1; }, 20000);
+    const qint64 waited = t.elapsed();
+    real.join();
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(served);
+    std::printf("a real client behind %d silent ones waited %lld ms\n", kMaxIpcClients, (long long)waited);
+    EXPECT_EQ(received[0].number, 11u);
+    for (int fd : silent)
+        ::close(fd);
+}
+
+// A client that asks for replies and never reads them is dropped: what it leaves unread is held
+// to a bound instead of growing with every request.
+TEST_F(Channel, AClientThatReadsNoRepliesIsDropped)
+{
+    const int greedy = rawClient(name);
+    ASSERT_GE(greedy, 0);
+    const std::vector<uint8_t> ask = encodeIpcMessage(IpcMessage{"query", 0, 0, 0, false, 0, {}}, true);
+    size_t asked = 0;
+    client([&] {
+        for (int i = 0; i < 2000; ++i) {
+            if (!sendRaw(greedy, ask))
+                break;
+            ++asked;
+        }
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->clientCount() == 0; }, 3000)) << asked << " asked";
+    EXPECT_LE(server->bufferedBytes(), kMaxIpcBuffered);
+    ::close(greedy);
+    bool sent = false;
+    client([&] { sent = sendIpcMessage(IpcMessage{"", 12, 0, 0, false, 0, {}}, nullptr, 2000, name); });
+    EXPECT_TRUE(sent);
 }
 
 TEST_F(Channel, OnlyTheUserMayConnect)
