@@ -16,7 +16,9 @@
 #include <QLockFile>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <cstdio>
 #include <cstring>
@@ -27,19 +29,25 @@ namespace {
 using namespace q9;
 
 // The program's socket, kept open while blocks flow and opened again when the program dropped it.
-class ProgramLink {
+// What the program has not taken yet is bounded: blocks are real-time data, so while the program
+// lags the oldest sample blocks give way and only the latest style block is kept.
+class ProgramLink : public QObject {
 public:
+    ProgramLink() { QObject::connect(&socket_, &QLocalSocket::bytesWritten, this, [this] { pump(); }); }
+
     void send(uint64_t dwData, const std::vector<uint8_t>& bytes) { send(dwData, std::vector<std::vector<uint8_t>>{bytes}); }
     // Several blocks of one kind, one message each, in one write.
     void send(uint64_t dwData, const std::vector<std::vector<uint8_t>>& blocks)
     {
         if (socket_.state() != QLocalSocket::ConnectedState) {
             socket_.abort();
+            queue_.clear(); // blocks meant for a program that is gone
             socket_.connectToServer(defaultChannelName());
             if (!socket_.waitForConnected(200))
                 return; // the program is gone; the next block tries again
         }
-        QByteArray frames;
+        if (dwData == kStyleBlock)
+            std::erase_if(queue_, [](const Queued& q) { return q.dwData == kStyleBlock; });
         for (const std::vector<uint8_t>& bytes : blocks) {
             IpcMessage m;
             m.number = 0x004A; // WM_COPYDATA
@@ -47,14 +55,40 @@ public:
             m.dwData = dwData;
             m.bytes = bytes;
             const std::vector<uint8_t> frame = encodeIpcMessage(m, false);
-            frames.append(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+            queue_.push_back({dwData, QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()))});
         }
-        socket_.write(frames);
-        socket_.flush();
+        while (queue_.size() > kMaxQueued) {
+            const auto sample = std::find_if(queue_.begin(), queue_.end(), [](const Queued& q) { return q.dwData != kStyleBlock; });
+            queue_.erase(sample == queue_.end() ? queue_.begin() : sample);
+        }
+        pump();
     }
 
 private:
+    static constexpr uint64_t kStyleBlock = 2;
+    static constexpr size_t kMaxQueued = 16;
+    // The socket takes more only while it holds less than this.
+    static constexpr qint64 kMaxInFlight = 16 * 1024;
+
+    struct Queued {
+        uint64_t dwData;
+        QByteArray frame;
+    };
+
+    void pump()
+    {
+        bool wrote = false;
+        while (!queue_.empty() && socket_.state() == QLocalSocket::ConnectedState && socket_.bytesToWrite() < kMaxInFlight) {
+            socket_.write(queue_.front().frame);
+            queue_.pop_front();
+            wrote = true;
+        }
+        if (wrote)
+            socket_.flush();
+    }
+
     QLocalSocket socket_;
+    std::deque<Queued> queue_;
 };
 
 class Companion : public QObject {

@@ -13,7 +13,12 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <QTest>
+
 #include <cmath>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cstring>
 
 namespace q9 {
@@ -334,6 +339,74 @@ TEST_F(AudioCapture, TheAuxiliaryBlockReachesTheKeyboardAndOversizedBlocksAreRef
     r.selectItem = 30;
     kb->commitLight(r, false);
     ASSERT_TRUE(waitFor([&] { return (kb->zoneColor(0) >> 8) == (10u << 16 | 20u << 8 | 30u); }, 2000));
+}
+
+// Peak resident memory of a process, in kB (0 when it cannot be read).
+long peakKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// A program that takes nothing from its socket (it never accepts) while the companion is flooded
+// with colour commands: each one makes a block for the program, and what waits for the program
+// stays bounded instead of growing with the flood.
+TEST(Companion, WhatAProgramDoesNotTakeIsBoundedUnderAFloodOfCommands)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray programSocket = (runtime.path() + QStringLiteral("/Q9 Zen 1K Gaming Mouse.socket")).toLocal8Bit();
+    const int program = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, programSocket.constData(), sizeof(a.sun_path) - 1);
+    ASSERT_EQ(::bind(program, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(program, 4), 0);
+
+    QProcess companion;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("Q9ZEN_RUNTIME_DIR", runtime.path());
+    env.insert("PULSE_SERVER", "unix:" + runtime.filePath("no-sound-server"));
+    companion.setProcessEnvironment(env);
+    companion.start(kCompanion, {});
+    ASSERT_TRUE(companion.waitForStarted(5000));
+    qputenv("Q9ZEN_RUNTIME_DIR", runtime.path().toUtf8());
+    const QByteArray commands = audioCaptureChannelName().toLocal8Bit();
+    qunsetenv("Q9ZEN_RUNTIME_DIR");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromLocal8Bit(commands)); }, 5000));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::strncpy(a.sun_path, commands.constData(), sizeof(a.sun_path) - 1);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+
+    std::vector<uint8_t> batch;
+    for (int i = 0; i < 2000; ++i) {
+        const std::vector<uint8_t> f = encodeIpcMessage(IpcMessage{kAudioCaptureCommand, 0, kAudioRed, i % 10, false, 0, {}}, false);
+        batch.insert(batch.end(), f.begin(), f.end());
+    }
+    const long before = peakKb(companion.processId());
+    for (int n = 0; n < 200; ++n) // 400,000 commands, each a block of some 180 bytes for the program
+        ASSERT_EQ(::send(client, batch.data(), batch.size(), MSG_NOSIGNAL), ssize_t(batch.size()));
+    // A reply comes once every command before it was handled.
+    const std::vector<uint8_t> last = encodeIpcMessage(IpcMessage{kAudioCaptureCommand, 0, kAudioGreen, 1, false, 0, {}}, true);
+    ASSERT_EQ(::send(client, last.data(), last.size(), MSG_NOSIGNAL), ssize_t(last.size()));
+    timeval wait{30, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char reply[64];
+    EXPECT_GT(::recv(client, reply, sizeof reply, 0), 0) << "the companion answered after the flood";
+    const long after = peakKb(companion.processId());
+    std::printf("companion peak %ld kB before the flood, %ld kB after\n", before, after);
+    EXPECT_GT(before, 0);
+    EXPECT_LT(after - before, 24 * 1024) << "the blocks for the program are bounded";
+    EXPECT_EQ(companion.state(), QProcess::Running);
+    ::close(client);
+    ::close(program);
+    companion.kill();
+    companion.waitForFinished(2000);
 }
 
 } // namespace
