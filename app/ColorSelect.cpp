@@ -101,8 +101,10 @@ void CColorSelectWnd::initWindow()
     Json::Value file = ReadJsonFile(optionsPath());
     if (!file.isObject()) {
         file = ReadJsonFile(defaultOptionsPath());
-        if (file.isObject())
+        if (file.isObject()) {
+            KeepBadCopy(optionsPath()); // a damaged file stays beside, as every file's does
             WriteJsonFile(optionsPath(), file);
+        }
     }
     ShowColour(current_);
     SetMultiColour(multiColour_);
@@ -135,8 +137,10 @@ void CColorSelectWnd::saveSlots(const char* listMember, const char* selectMember
                                 bool userData)
 {
     Json::Value file = ReadJsonFile(optionsPath());
-    if (!file.isObject())
+    if (!file.isObject()) {
+        KeepBadCopy(optionsPath());
         file = Json::Value(Json::objectValue);
+    }
     Json::Value& info = WritableMember(file, "coloroptioninfo");
     Json::Value& list = WritableMember(info, listMember);
     for (int i = 0; i < kSlots; ++i)

@@ -68,7 +68,9 @@ void CMainWnd::macroAdd()
     if (!ed || ShowMessageBox(this, QString(), QStringLiteral("message_text_29"), dpi(), true, 1) != 1)
         return;
     if (ed->AddMacro().empty()) {
-        ShowMessageBox(this, QString(), QStringLiteral("message_text_33"), dpi(), true, 0);
+        // A list that is not full could not be written: the box of files not saved says why.
+        if (ed->MacroNames().size() >= size_t(editors::kMaxMacros))
+            ShowMessageBox(this, QString(), QStringLiteral("message_text_33"), dpi(), true, 0);
         return;
     }
     macroNamesChanged();
@@ -135,6 +137,11 @@ void CMainWnd::macroImport()
         break;
     case editors::ImportProblem::Full:
         ShowMessageBox(this, QString(), QStringLiteral("message_text_33"), dpi(), true, 0);
+        break;
+    case editors::ImportProblem::NotWritten:
+        break; // the box of files not saved says why
+    case editors::ImportProblem::TooManyEvents:
+        ShowMessageBox(this, QString(), QStringLiteral("message_text_macro_import_long"), dpi(), true, 0);
         break;
     default:
         ShowMessageBox(this, QString(), QStringLiteral("message_text_macro_import_bad"), dpi(), true, 0);
@@ -344,7 +351,10 @@ void CMainWnd::shootImport()
     if (!ed)
         return;
     const QString path = DialogService::instance().openFile(this, kShootFilter);
-    if (!path.isEmpty() && ed->ImportGun(path.toStdWString()) != editors::ImportProblem::Ok)
+    if (path.isEmpty())
+        return;
+    const editors::ImportProblem p = ed->ImportGun(path.toStdWString());
+    if (p != editors::ImportProblem::Ok && p != editors::ImportProblem::NotWritten) // that one is told as a file not saved
         ShowMessageBox(this, QString(), QStringLiteral("message_text_shoot_import_bad"), dpi(), true, 0);
 }
 

@@ -72,6 +72,7 @@ CMainWnd::CMainWnd(QWidget* parent) : ui::Window(parent), activation_(activation
             all.insert(all.end(), list->begin(), list->end());
         return all;
     });
+    watchFileProblems();
 }
 
 std::vector<CTarvenixUSBDevice*> CMainWnd::allDevices() const
@@ -904,6 +905,9 @@ void CMainWnd::profileSwitch()
 void CMainWnd::reportSaveFailure(const std::wstring& path)
 {
     traceLazy([&] { return "profile not saved: " + QString::fromStdWString(path).toStdString(); });
+    const std::filesystem::path p(path);
+    if (std::find(savesToldByDevice_.begin(), savesToldByDevice_.end(), p) == savesToldByDevice_.end())
+        savesToldByDevice_.push_back(p);
     if (saveFailureTold_)
         return; // once a run: the user knows, and every later change would ask again
     saveFailureTold_ = true;

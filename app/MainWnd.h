@@ -8,6 +8,7 @@
 #include "profile/AudioStyles.h"
 #include "profile/ProfileRecords.h"
 #include "editors/MacroRecorder.h"
+#include "platform/FileAccess.h"
 #include "platform/LocalChannel.h"
 #include "ui/Window.h"
 
@@ -106,6 +107,10 @@ public:
     // The user's audio styles ("AudioFile.json"), the music window that edits them, and their
     // hand-off to the companion.
     void LoadAudioDocument();
+    // Files that cannot be read or written: told to the user in one box at a time, each once.
+    void watchFileProblems();
+    void onFileProblem(const FileProblem& problem);
+    void showFileProblems();
     void ResetAudioDocument();
     void OpenMusicWindow();
     void SendAudioStyle(const AudioStyleRecord& record);
@@ -198,6 +203,10 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    std::vector<FileProblem> fileProblems_;
+    bool showingFileProblems_ = false;
+    // Profiles whose failed save the device's own message tells: not told twice.
+    std::vector<std::filesystem::path> savesToldByDevice_;
     struct Route;
     enum class Mode { FirstMatch, SelectTable };
     static const std::vector<Route>& clickRoutes();

@@ -1,11 +1,13 @@
 // Q9 Zen 1K Gaming Mouse configuration utility: the process entry.
 #include "app/DeviceListing.h"
 #include "app/Explorer.h"
+#include "app/Languages.h"
 #include "app/MainWnd.h"
 #include "app/Script.h"
 #include "app/Startup.h"
 #include "device/DeviceEnvironment.h"
 #include "hid/HidapiBackend.h"
+#include "platform/FileAccess.h"
 #include "platform/Folders.h"
 #include "platform/LocalChannel.h"
 #include "platform/Messages.h"
@@ -160,6 +162,50 @@ int listDevices(const Options& o)
 // Messages from other processes reach the main window like window messages.
 std::wstring wide(const QString& s) { return s.toStdWString(); }
 
+// A text of the language a start takes, before the window has set it up.
+QString startupText(const QString& id)
+{
+    q9::app::setupSkinResources(q9::folders::skinFolder());
+    const auto list = q9::app::readLanguageList(q9::folders::defaultDataFolder() + QStringLiteral("Language.config"));
+    q9::ui::Resources& res = q9::ui::Resources::instance();
+    if (!list.empty()) {
+        const q9::app::LanguageEntry& e = list[size_t(q9::app::chooseLanguage(list, q9::app::storedLanguageId(), QLocale::system()))];
+        res.setLanguage(e.name);
+        res.loadLanguage(e.file);
+    }
+    return res.text(id);
+}
+
+// Anyone who could enter the runtime folder could pose as the program or take its messages: the
+// program does not start there, and says why.
+bool runtimeFolderRefused()
+{
+    const q9::folders::PrivateFolderCheck c = q9::folders::runtimeFolderCheck();
+    if (c)
+        return false;
+    QString text;
+    switch (c.problem) {
+    case q9::folders::PrivateFolderCheck::NotOwned:
+        text = startupText(QStringLiteral("runtime_folder_not_owned")).arg(c.path).arg(c.owner);
+        break;
+    case q9::folders::PrivateFolderCheck::OpenToOthers:
+        text = startupText(QStringLiteral("runtime_folder_open")).arg(c.path, QString::number(c.mode, 8));
+        break;
+    case q9::folders::PrivateFolderCheck::NotAFolder:
+        text = startupText(QStringLiteral("runtime_folder_unusable")).arg(c.path, QStringLiteral("not a folder"));
+        break;
+    default:
+        text = startupText(QStringLiteral("runtime_folder_unusable"))
+                   .arg(c.path, QString::fromStdString(q9::ErrorText(c.error)));
+        break;
+    }
+    q9::trace("运行目录不可用: " + c.path.toStdString());
+    std::cerr << "q9zen: " << text.toStdString() << "\n";
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::critical(nullptr, QString::fromLatin1(q9::app::kProductName), text);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,6 +242,9 @@ int main(int argc, char** argv)
     q9::trace("软件标示：" + std::to_string(activation));
     if (activation < 0xC000 || activation > 0xFFFF)
         return 0;
+
+    if (runtimeFolderRefused())
+        return 1;
 
     // One copy per user: a second start brings the running copy to the front and ends.
     q9::SingleInstance instance;

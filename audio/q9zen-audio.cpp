@@ -6,6 +6,7 @@
 #include "audio/PulseCapture.h"
 #include "audio/FrequencyBlocks.h"
 #include "platform/AudioCaptureLink.h"
+#include "platform/Folders.h"
 #include "platform/LocalChannel.h"
 #include "platform/ParentWatch.h"
 #include "platform/TerminationSignals.h"
@@ -207,6 +208,12 @@ int main(int argc, char** argv)
     }
     TerminationSignals endRequests;
     QObject::connect(&endRequests, &TerminationSignals::requested, &app, &QCoreApplication::quit);
+    // As the program: a runtime folder someone else could enter is not used.
+    if (const folders::PrivateFolderCheck c = folders::runtimeFolderCheck(); !c) {
+        std::fprintf(stderr, "q9zen-audio: the runtime folder %s is not the user's own private folder; not started\n",
+                     qPrintable(c.path));
+        return 1;
+    }
     QLockFile lock(audioCaptureLockPath());
     if (!lock.tryLock(0)) {
         std::fprintf(stderr, "q9zen-audio: already running\n");

@@ -761,7 +761,10 @@ void CTarvenixUSBDevice::locateKeys(const KeyCode* factory, const uint8_t* block
 
 namespace {
 
-Json::Value readMacroList(const std::wstring& folder) { return ReadJsonFile(folder + L"macro.config"); }
+Json::Value readMacroList(const std::wstring& folder, FileStatus* status = nullptr)
+{
+    return ReadJsonFile(folder + L"macro.config", status);
+}
 
 // The distinct macros of a key list in order of first use, over the keys the device has.
 std::vector<int> macrosUsedBy(const std::vector<KeyEntry>& keys, const std::map<int, int>& deviceKeyIndex, int count, int none)
@@ -844,7 +847,11 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
     if (!linkUp() || command_->readDeviceInfo(info.data()) != ResultOk)
         return -1;
     info_ = info;
-    const Json::Value macros = Member(readMacroList(dataFolder()), "MacroInfo");
+    FileStatus listStatus = FileStatus::Ok;
+    const Json::Value macros = Member(readMacroList(dataFolder(), &listStatus), "MacroInfo");
+    // Macros whose list or events cannot be read are not replaced on the device by empty ones.
+    if (listStatus == FileStatus::Unreadable && !list.empty())
+        return -1;
     if (ElementCount(macros) == 0 || list.empty())
         return 0;
     std::vector<std::vector<std::array<uint8_t, 4>>> sequences;
@@ -854,7 +861,10 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
         // The id names a file in the data folder; a hand-edited list must not point elsewhere.
         if (!guid.empty() && guid.find_first_of("/\\:") == std::string::npos && guid.find('\0') == std::string::npos
             && guid != "." && guid != "..") {
-            const Json::Value file = ReadJsonFile(dataFolder() + Utf8ToWide(guid) + L".mac");
+            FileStatus fileStatus = FileStatus::Ok;
+            const Json::Value file = ReadJsonFile(dataFolder() + Utf8ToWide(guid) + L".mac", &fileStatus);
+            if (fileStatus == FileStatus::Unreadable)
+                return -1;
             const Json::Value& all = Member(file, "Events");
             const Json::ArrayIndex n = ElementCount(all);
             if (int(n) > kMaxMacroEvents)

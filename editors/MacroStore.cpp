@@ -1,12 +1,11 @@
 #include "editors/MacroStore.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Trace.h"
 #include "profile/JsonAccess.h"
 #include "profile/ProfileList.h"
 #include "profile/TextConvert.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -21,8 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kMacroFileVersion = 64;
 constexpr int kMaxDelay = 65535;
-
-QString qtPath(const std::wstring& path) { return QString::fromStdWString(path); }
 
 std::wstring trimmed(const std::wstring& s)
 {
@@ -93,51 +90,35 @@ bool sameName(const std::wstring& a, const std::wstring& b)
 
 bool readFileBytes(const std::wstring& path, std::string* bytes)
 {
-    QFile f(qtPath(path));
-    if (path.empty() || !f.open(QIODevice::ReadOnly))
+    if (path.empty())
         return false;
-    const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    FileContent c = ReadRegularFile(ToFsPath(path), kMaxJsonFileBytes);
+    if (c.status != FileStatus::Ok)
         return false;
-    bytes->assign(all.constData(), size_t(all.size()));
+    *bytes = std::move(c.bytes);
     return true;
 }
 
 bool replaceFileBytes(const std::wstring& path, const std::string& bytes)
 {
-    if (path.empty())
-        return false;
-    QSaveFile f(qtPath(path));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return !path.empty() && ReplaceFile(ToFsPath(path), bytes) == 0;
 }
 
-ImportProblem readEventFile(const std::wstring& path, std::string* bytes)
+ImportProblem readEventFile(const std::wstring& path, std::string* bytes, size_t maxEvents)
 {
-    const fs::path p = ToFsPath(path);
-    std::error_code ec;
-    // A folder or a pipe is no file to import; opening a pipe could block for ever.
-    if (path.empty() || !fs::is_regular_file(p, ec))
+    if (path.empty())
         return ImportProblem::Unreadable;
-    const auto size = fs::file_size(p, ec);
-    if (ec)
-        return ImportProblem::Unreadable;
-    if (size > kMaxJsonFileBytes)
+    FileContent c = ReadRegularFile(ToFsPath(path), kMaxJsonFileBytes);
+    if (c.status == FileStatus::TooLarge)
         return ImportProblem::TooLarge;
-    std::string text;
-    if (!readFileBytes(path, &text))
+    if (c.status != FileStatus::Ok)
         return ImportProblem::Unreadable;
-    if (text.size() > kMaxJsonFileBytes) // grown since it was measured
-        return ImportProblem::TooLarge;
-    const Json::Value content = ParseJsonText(text);
+    const Json::Value content = ParseJsonText(c.bytes);
     if (!content.isObject() || !Member(content, "Events").isArray())
         return ImportProblem::NotAMacro;
-    *bytes = std::move(text);
+    if (Member(content, "Events").size() > maxEvents)
+        return ImportProblem::TooManyEvents;
+    *bytes = std::move(c.bytes);
     return ImportProblem::Ok;
 }
 
@@ -232,7 +213,7 @@ ImportProblem MacroStore::AddMacroFromFile(const std::wstring& path, std::wstrin
     if (int(entries_.size()) >= kMaxMacros)
         return ImportProblem::Full;
     std::string bytes;
-    const ImportProblem problem = readEventFile(path, &bytes);
+    const ImportProblem problem = readEventFile(path, &bytes, size_t(kMaxEventsPerMacro));
     if (problem != ImportProblem::Ok)
         return problem;
 
@@ -245,12 +226,14 @@ ImportProblem MacroStore::AddMacroFromFile(const std::wstring& path, std::wstrin
 
     const std::string id = freshId();
     const std::wstring target = macroPath(id);
-    if (id.empty() || !replaceFileBytes(target, bytes))
+    if (id.empty())
         return ImportProblem::Unreadable;
+    if (!replaceFileBytes(target, bytes))
+        return ImportProblem::NotWritten;
     if (!append(candidate, id)) {
         std::error_code ec;
         fs::remove(ToFsPath(target), ec);
-        return ImportProblem::Unreadable;
+        return ImportProblem::NotWritten;
     }
     if (name)
         *name = candidate;
@@ -307,7 +290,8 @@ std::vector<MacroEvent> MacroStore::LoadEvents(const std::string& id) const
     const Json::Value file = ReadJsonFile(path);
     const Json::Value& all = Member(file, "Events");
     std::vector<MacroEvent> events;
-    for (Json::ArrayIndex i = 0; i < ElementCount(all); ++i)
+    // A file made longer by hand shows (and keeps, once saved) what the device can play.
+    for (Json::ArrayIndex i = 0; i < ElementCount(all) && i < Json::ArrayIndex(kMaxEventsPerMacro); ++i)
         events.push_back(MacroEvent::fromJson(Element(all, i)));
     return events;
 }

@@ -8,6 +8,7 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ struct MacroEntry {
 enum class RenameResult { Renamed, Blank, Duplicate, NoSuchMacro };
 // Why an import is refused; Ok when it is not. Unreadable also covers a copy that could not be
 // written into the folder.
-enum class ImportProblem { Ok, Full, Unreadable, NotAMacro, TooLarge };
+// NotWritten: the file was good, the copy in the data folder could not be written.
+// TooManyEvents: a macro longer than the device can play.
+enum class ImportProblem { Ok, Full, Unreadable, NotAMacro, TooLarge, NotWritten, TooManyEvents };
 
 // The list file is the authority: every change re-reads it first and rewrites it whole at once.
 class MacroStore {
@@ -84,7 +87,7 @@ bool sameName(const std::wstring& a, const std::wstring& b);
 
 // The checks every imported macro or gun file passes: at most kMaxJsonFileBytes, a JSON object
 // with an "Events" array. On Ok, bytes holds the file unchanged.
-ImportProblem readEventFile(const std::wstring& path, std::string* bytes);
+ImportProblem readEventFile(const std::wstring& path, std::string* bytes, size_t maxEvents = SIZE_MAX);
 // The whole file, unchanged; false when it cannot be read.
 bool readFileBytes(const std::wstring& path, std::string* bytes);
 // Replaces the file through a temporary file beside it: the old file stays whole on failure.

@@ -123,7 +123,7 @@ ImportProblem ShootGuns::ImportGun(int g, const std::wstring& path)
     const ImportProblem problem = readEventFile(path, &bytes);
     if (problem != ImportProblem::Ok)
         return problem;
-    return replaceFileBytes(gunPath(g), bytes) ? ImportProblem::Ok : ImportProblem::Unreadable;
+    return replaceFileBytes(gunPath(g), bytes) ? ImportProblem::Ok : ImportProblem::NotWritten;
 }
 
 bool ShootGuns::ExportGun(int g, const std::wstring& path) const

@@ -2,7 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace q9::folders {
 
@@ -52,15 +59,67 @@ QString userDataFolder()
     return ensured(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kProductName);
 }
 
-QString runtimeFolder()
+PrivateFolderCheck checkPrivateFolder(const QString& path)
+{
+    PrivateFolderCheck c;
+    c.path = path;
+#ifdef _WIN32
+    // The user's own profile folders are private already.
+    if (!QDir().mkpath(path))
+        c.problem = PrivateFolderCheck::CannotCreate;
+    return c;
+#else
+    const QByteArray p = QFile::encodeName(path);
+    // The parents are the system's (or the user's); only the last folder is made here, user-only.
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(parent))
+        QDir().mkpath(parent);
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
+        c.problem = PrivateFolderCheck::CannotCreate;
+        c.error = errno;
+        return c;
+    }
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0) {
+        c.problem = PrivateFolderCheck::CannotCreate;
+        c.error = errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+        c.problem = PrivateFolderCheck::NotAFolder;
+    } else if (st.st_uid != ::geteuid()) {
+        c.problem = PrivateFolderCheck::NotOwned;
+        c.owner = unsigned(st.st_uid);
+    } else if ((st.st_mode & 022) != 0) {
+        // Others could have put a lock or a socket in it already.
+        c.problem = PrivateFolderCheck::OpenToOthers;
+        c.mode = unsigned(st.st_mode & 0777);
+    } else if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), 0700) != 0) {
+        c.problem = PrivateFolderCheck::OpenToOthers; // they could still look in
+        c.mode = unsigned(st.st_mode & 0777);
+    }
+    return c;
+#endif
+}
+
+namespace {
+
+QString runtimePath()
 {
     QString dir = fromEnv("Q9ZEN_RUNTIME_DIR");
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath() + "/q9zen-" + qEnvironmentVariable("USER", "user");
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QDir::cleanPath(dir);
+}
+
+} // namespace
+
+PrivateFolderCheck runtimeFolderCheck() { return checkPrivateFolder(runtimePath()); }
+
+QString runtimeFolder()
+{
+    const QString dir = runtimePath();
+    checkPrivateFolder(dir); // creates it user-only when missing
     return withSlash(dir);
 }
 

@@ -17,8 +17,24 @@ QString sdkFolder();
 // Q9ZEN_DATA_DIR overrides it (tests and scripts never touch the real home).
 QString userDataFolder();
 // The user's private runtime folder: the local socket and the single-instance lock.
-// Q9ZEN_RUNTIME_DIR overrides it.
+// Q9ZEN_RUNTIME_DIR overrides it. Only a folder of the user's own that no one else may enter is
+// used (a missing one is created so): anyone who could enter it could pose as the program. When
+// the folder is not such, the path is still returned and runtimeFolderCheck() says why.
 QString runtimeFolder();
+
+struct PrivateFolderCheck {
+    enum Problem { None, CannotCreate, NotAFolder, NotOwned, OpenToOthers };
+    Problem problem = None;
+    QString path;
+    unsigned owner = 0; // the owner's user id, for NotOwned
+    unsigned mode = 0;  // the permission bits, for OpenToOthers
+    int error = 0;      // errno, for CannotCreate
+    explicit operator bool() const { return problem == None; }
+};
+// Creates the folder with user-only access when missing; an existing one must be a folder (not a
+// link) owned by this user that no one else could write to, and is then made user-only.
+PrivateFolderCheck checkPrivateFolder(const QString& path);
+PrivateFolderCheck runtimeFolderCheck();
 // The folder of the settings store; Q9ZEN_CONFIG_DIR overrides it.
 QString configFolder();
 

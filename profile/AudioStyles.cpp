@@ -84,15 +84,22 @@ void AudioStyleFile::Reset() { takeDefault(); }
 void AudioStyleFile::takeDefault()
 {
     const Json::Value def = ReadJsonFile(defaultPath_);
-    WriteJsonFile(userPath_, def);
     document_ = def.isObject() && def.isMember("Device") ? def["Device"] : Json::Value();
+    if (document_.isNull())
+        return; // nothing to put in its place
+    write();
 }
 
-void AudioStyleFile::Save()
+void AudioStyleFile::Save() { write(); }
+
+void AudioStyleFile::write()
 {
     Json::Value file = ReadJsonFile(userPath_);
-    if (!file.isObject())
-        file = Json::Value(Json::objectValue); // other members of a file that is no object cannot be kept
+    if (!file.isObject()) {
+        // A damaged file is kept beside before it is replaced; other members of a whole one stay.
+        KeepBadCopy(userPath_);
+        file = Json::Value(Json::objectValue);
+    }
     file["Device"] = document_;
     WriteJsonFile(userPath_, file);
 }

@@ -40,6 +40,8 @@ public:
 
 private:
     void takeDefault();
+    // The document as the file's "Device", the file's other members kept.
+    void write();
 
     std::wstring userPath_, defaultPath_;
     Json::Value document_; // the file's "Device"

@@ -1,14 +1,13 @@
 #include "profile/JsonFile.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Trace.h"
 #include "profile/TextConvert.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +18,8 @@
 #include <mutex>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <signal.h>
-#include <unistd.h>
 #endif
 
 namespace q9 {
@@ -32,38 +27,6 @@ namespace q9 {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::FILE* openFile(const fs::path& p, const char* mode)
-{
-#ifdef _WIN32
-    return _wfopen(p.c_str(), std::wstring(mode, mode + std::strlen(mode)).c_str());
-#else
-    return std::fopen(p.c_str(), mode);
-#endif
-}
-
-int processId()
-{
-#ifdef _WIN32
-    return _getpid();
-#else
-    return int(getpid());
-#endif
-}
-
-bool syncToDisk(std::FILE* f)
-{
-#ifdef _WIN32
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
-}
 
 std::tm localTime(std::time_t t)
 {
@@ -76,43 +39,13 @@ std::tm localTime(std::time_t t)
     return tm;
 }
 
-// A name beside the target that no other writer of this or another process picks.
-fs::path temporaryBeside(const fs::path& target)
-{
-    static std::atomic<unsigned> counter{0};
-    fs::path tmp = target;
-    tmp += ".tmp" + std::to_string(processId()) + "_" + std::to_string(counter.fetch_add(1));
-    return tmp;
-}
-
 } // namespace
 
 std::string ReadFileText(const std::wstring& path)
 {
-    const fs::path p = ToFsPath(path);
-    std::error_code ec;
-    // A folder or a pipe is no file of ours; opening a pipe could block for ever.
-    const bool regular = fs::is_regular_file(p, ec);
-    errno = 0;
-    File f(regular ? openFile(p, "rb") : nullptr);
-    const int error = regular ? errno : (fs::exists(p, ec) ? EINVAL : ENOENT);
-    traceLazy([&] { return "readjsonFile 错误吗：：" + std::to_string(error); });
-    if (!f)
-        return {};
-
-    std::string text;
-    char buffer[16384];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
-        text.append(buffer, n);
-        if (text.size() > kMaxJsonFileBytes) {
-            traceLazy([&] { return "file larger than " + std::to_string(kMaxJsonFileBytes) + " bytes, ignored: " + p.string(); });
-            return {};
-        }
-    }
-    if (std::ferror(f.get()))
-        return {};
-    return text;
+    FileContent c = ReadRegularFile(ToFsPath(path), kMaxJsonFileBytes);
+    traceLazy([&] { return "readjsonFile 错误吗：：" + std::to_string(c.error); });
+    return std::move(c.bytes);
 }
 
 Json::Value ParseJsonText(const std::string& text)
@@ -136,12 +69,15 @@ Json::Value ParseJsonText(const std::string& text)
     return root;
 }
 
-Json::Value ReadJsonFile(const std::wstring& path)
+Json::Value ReadJsonFile(const std::wstring& path, FileStatus* status)
 {
-    const std::string text = ReadFileText(path);
-    if (text.empty())
+    FileContent c = ReadRegularFile(ToFsPath(path), kMaxJsonFileBytes);
+    traceLazy([&] { return "readjsonFile 错误吗：：" + std::to_string(c.error); });
+    if (status)
+        *status = c.status;
+    if (c.bytes.empty())
         traceLazy([&] { return WideToUtf8(path); });
-    return ParseJsonText(text);
+    return ParseJsonText(c.bytes);
 }
 
 std::string StyledJsonText(const Json::Value& value)
@@ -160,28 +96,7 @@ std::string StyledJsonText(const Json::Value& value)
 
 int WriteJsonFile(const std::wstring& path, const Json::Value& value)
 {
-    const fs::path target = ToFsPath(path);
-    const std::string text = StyledJsonText(value);
-    const fs::path tmp = temporaryBeside(target);
-
-    bool written = false;
-    {
-        File f(openFile(tmp, "wbx"));
-        if (f) {
-            written = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size()
-                      && std::fflush(f.get()) == 0 && syncToDisk(f.get());
-            written = (std::fclose(f.release()) == 0) && written;
-        }
-    }
-    std::error_code ec;
-    if (written)
-        fs::rename(tmp, target, ec);
-    if (!written || ec) {
-        fs::remove(tmp, ec);
-        traceLazy([&] { return "file not written: " + target.string(); });
-        return -1;
-    }
-    return 0;
+    return ReplaceFile(ToFsPath(path), StyledJsonText(value)) == 0 ? 0 : -1;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // Every JSON file of the program is read and written here: profiles, profile lists, light files,
 // macro files. Reading never throws and never fails loudly: anything unusable reads as null.
 // Writing is atomic: the old file stays whole until the new one is complete on disk.
+#include "platform/FileAccess.h"
+
 #include <json/value.h>
 
 #include <cstddef>
@@ -19,8 +21,9 @@ constexpr int kMaxJsonDepth = 64;
 // The whole file in binary; empty when it cannot be read, is not a regular file or is too large.
 std::string ReadFileText(const std::wstring& path);
 
-// The parsed file, comments kept; null when the text is empty or not JSON.
-Json::Value ReadJsonFile(const std::wstring& path);
+// The parsed file, comments kept; null when the text is empty or not JSON. `status` tells a file
+// that exists but cannot be read from a missing or unusable one.
+Json::Value ReadJsonFile(const std::wstring& path, FileStatus* status = nullptr);
 
 // Parses text as ReadJsonFile does.
 Json::Value ParseJsonText(const std::string& text);

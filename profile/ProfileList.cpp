@@ -124,7 +124,8 @@ void ProfileList::createFirst()
     list_ = Json::Value(Json::objectValue);
     list_["profilelist"].append(entryOf(L"Profile1", id));
     list_["profileselect"] = 0;
-    write();
+    if (WriteJsonFile(ListPath(), list_) != 0)
+        return; // a profile no list names would be lost among the files
     Json::Value profile = ReadJsonFile(defaultPath_);
     if (!profile.isObject())
         profile = Json::Value(Json::objectValue);

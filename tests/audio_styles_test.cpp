@@ -26,14 +26,24 @@ struct AudioStyleFiles : testing::Test {
     }
 };
 
+// The default fills in what the user's copy lacks: a missing file is the default's content; a copy
+// without "Device" gets the default's and keeps its other members; a copy that does not parse is
+// kept beside as "AudioFile.json.bad" before it is replaced, as every damaged file is.
 TEST_F(AudioStyleFiles, TheFirstStartTakesTheDefaultAndACopyWithoutDeviceIsReplaced)
 {
-    for (const char* existing : {"", R"({"Other": 1})", "not json"}) {
-        SCOPED_TRACE(existing);
-        if (*existing) {
+    const QString bad = QString::fromStdWString(user()) + QStringLiteral(".bad");
+    const struct {
+        const char* existing;
+        bool otherKept;
+        bool badKept;
+    } cases[] = {{"", false, false}, {R"({"Other": 1})", true, false}, {"not json", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.existing);
+        QFile::remove(bad);
+        if (*c.existing) {
             QFile f(QString::fromStdWString(user()));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(existing);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.existing);
         } else {
             QFile::remove(QString::fromStdWString(user()));
         }
@@ -43,7 +53,13 @@ TEST_F(AudioStyleFiles, TheFirstStartTakesTheDefaultAndACopyWithoutDeviceIsRepla
         EXPECT_EQ(r.style, 2);
         EXPECT_EQ(r.names[2], L"第三组");
         EXPECT_EQ(r.levels[2][0], 44);
-        EXPECT_EQ(ReadJsonFile(user()), ReadJsonFile(def())) << "the user's copy is the default's content";
+        const Json::Value now = ReadJsonFile(user());
+        EXPECT_EQ(now["Device"], ReadJsonFile(def())["Device"]) << "the default's styles";
+        EXPECT_EQ(now.isMember("Other"), c.otherKept);
+        QFile kept(bad);
+        EXPECT_EQ(kept.exists(), c.badKept);
+        if (c.badKept && kept.open(QIODevice::ReadOnly))
+            EXPECT_EQ(kept.readAll(), QByteArray(c.existing));
     }
 }
 
@@ -97,7 +113,8 @@ TEST_F(AudioStyleFiles, ASaveReplacesOnlyDeviceAndKeepsTheRestOfTheFile)
 
     again.Reset();
     EXPECT_EQ(again.record().style, 2) << "a reset takes the default styles";
-    EXPECT_EQ(ReadJsonFile(user()), ReadJsonFile(def()));
+    EXPECT_EQ(ReadJsonFile(user())["Device"], ReadJsonFile(def())["Device"]);
+    EXPECT_EQ(ReadJsonFile(user())["Elsewhere"].asInt(), 7) << "and keeps what else the file holds";
 }
 
 TEST(AudioStyleLevels, GreenZeroIsSentAsOneAndAStyleBeyondTheFourSendsNothing)

@@ -19,7 +19,6 @@ namespace q9::ui {
 
 namespace {
 
-constexpr qint64 kMaxLayoutFile = 4 << 20;
 constexpr int kMaxIncludeDepth = 8;
 
 using Attributes = QList<std::pair<QString, QString>>;
@@ -229,16 +228,12 @@ Control* DialogBuilder::Context::parseControl(QXmlStreamReader& xml, Control* pa
 
 Control* DialogBuilder::Context::parseFile(const QString& skin, Control* parent, bool windowFile)
 {
-    QFile f(Resources::instance().resolve(skin));
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!readSkinFile(Resources::instance().resolve(skin), &bytes)) {
         complain(0, QStringLiteral("无法打开"));
         return nullptr;
     }
-    if (f.size() > kMaxLayoutFile) {
-        complain(0, QStringLiteral("文件过大"));
-        return nullptr;
-    }
-    QXmlStreamReader xml(&f);
+    QXmlStreamReader xml(bytes);
     Control* root = nullptr;
     if (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Window")) {
@@ -317,10 +312,10 @@ namespace {
 
 bool declaresNameAt(const QString& skin, const QString& name, int depth)
 {
-    QFile f(Resources::instance().resolve(skin));
-    if (depth > kMaxIncludeDepth || !f.open(QIODevice::ReadOnly) || f.size() > kMaxLayoutFile)
+    QByteArray bytes;
+    if (depth > kMaxIncludeDepth || !readSkinFile(Resources::instance().resolve(skin), &bytes))
         return false;
-    QXmlStreamReader xml(&f);
+    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;

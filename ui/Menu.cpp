@@ -52,12 +52,12 @@ QMenu* Menu::build(const QString& skin, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
-    QFile f(Resources::instance().resolve(skin));
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!readSkinFile(Resources::instance().resolve(skin), &bytes)) {
         trace(QStringLiteral("菜单文件无法打开: %1").arg(skin).toStdString());
         return menu;
     }
-    QXmlStreamReader xml(&f);
+    QXmlStreamReader xml(bytes);
     if (xml.readNextStartElement())
         fill(menu, xml);
     if (xml.hasError())

@@ -1,5 +1,6 @@
 #include "ui/Resources.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Trace.h"
 #include "ui/Control.h"
 
@@ -33,7 +34,6 @@ FontSpec fontFrom(const QXmlStreamAttributes& a)
     return f;
 }
 
-constexpr qint64 kMaxSkinFile = 4 << 20;
 
 } // namespace
 
@@ -41,6 +41,15 @@ Resources& Resources::instance()
 {
     static Resources r;
     return r;
+}
+
+bool readSkinFile(const QString& path, QByteArray* bytes)
+{
+    FileContent c = ReadRegularFile(std::filesystem::path(QFile::encodeName(path).toStdString()), size_t(kMaxSkinFile));
+    if (c.status != FileStatus::Ok)
+        return false;
+    *bytes = QByteArray(c.bytes.data(), qsizetype(c.bytes.size()));
+    return true;
 }
 
 void Resources::setResourcePath(const QString& skinFolder)
@@ -52,10 +61,10 @@ void Resources::setResourcePath(const QString& skinFolder)
 
 bool Resources::loadResourceIndex(const QString& file)
 {
-    QFile f(path_ + file);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxSkinFile)
+    QByteArray bytes;
+    if (!readSkinFile(path_ + file, &bytes))
         return false;
-    QXmlStreamReader xml(&f);
+    QXmlStreamReader xml(bytes);
     if (xml.readNextStartElement()) {
         while (xml.readNextStartElement()) {
             const QString id = xml.attributes().value(QLatin1String("id")).toString();
@@ -83,14 +92,14 @@ QString Resources::resolve(const QString& idOrPath) const
 
 bool Resources::loadLanguage(const QString& file)
 {
-    QFile f(resolve(file));
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxSkinFile) {
+    QByteArray bytes;
+    if (!readSkinFile(resolve(file), &bytes)) {
         trace(QStringLiteral("语言文件无法打开: %1").arg(file).toStdString());
         return false;
     }
     QHash<QString, QString> texts;
     QMap<int, FontSpec> fonts;
-    QXmlStreamReader xml(&f);
+    QXmlStreamReader xml(bytes);
     if (xml.readNextStartElement()) {
         while (xml.readNextStartElement()) {
             const auto a = xml.attributes();

@@ -2,6 +2,7 @@
 // The skin's resources: where the skin lies, the resource index ("res.xml": identifiers such as
 // "XML_MAIN" to layout files), the language table that resolves text ids, the font table by id,
 // and the image cache. One per process, used on the UI thread.
+#include <QByteArray>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -22,6 +23,11 @@ struct FontSpec {
     bool italic = false;
     bool underline = false;
 };
+
+// The skin's files are at most this large.
+constexpr qint64 kMaxSkinFile = 4 << 20;
+// A skin file whole (regular files only, never waiting on a pipe); false when it cannot be had.
+bool readSkinFile(const QString& path, QByteArray* bytes);
 
 class Resources {
 public:

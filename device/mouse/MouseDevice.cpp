@@ -321,7 +321,10 @@ int CTarvenixMouseDevice::writeShootSequences()
         return 0;
     std::vector<std::vector<std::array<uint8_t, 4>>> sequences;
     for (int g = 0; g < 4; ++g) {
-        const Json::Value file = ReadJsonFile(dataFolder() + L"ShootData_" + std::to_wstring(g) + L".Shoot");
+        FileStatus status = FileStatus::Ok;
+        const Json::Value file = ReadJsonFile(dataFolder() + L"ShootData_" + std::to_wstring(g) + L".Shoot", &status);
+        if (status == FileStatus::Unreadable)
+            return 0; // the device keeps its guns rather than get empty ones
         const Json::Value& all = Member(file, "Events");
         std::vector<std::array<uint8_t, 4>> events;
         for (Json::ArrayIndex e = 0; e < ElementCount(all); ++e)

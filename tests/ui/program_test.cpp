@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace q9 {
 namespace {
@@ -113,6 +116,42 @@ TEST_F(Program, ASecondStartActivatesTheFirstAndEndsWithZero)
     EXPECT_TRUE(log.contains("InitWindow"));
     EXPECT_TRUE(log.contains("，01")) << log.toStdString(); // the activation the second start sent
     EXPECT_FALSE(log.contains("皮肤文件")) << log.toStdString(); // the shipped skin loads cleanly
+}
+
+// The runtime folder holds the lock and the socket. One that another user made first (who could
+// fake a running copy or listen in the program's place), or one others could write to, is not
+// used: the program says why and ends, leaving the folder as it found it.
+TEST_F(Program, ARuntimeFolderSomeoneElseCouldEnterIsRefused)
+{
+    struct Case {
+        const char* name;
+        unsigned mode;
+        bool othersOwn;
+        const char* said;
+    };
+    std::vector<Case> cases = {{"open", 0777, false, "can be written by other users"}};
+    if (::geteuid() == 0) // only root can give a folder to someone else
+        cases.push_back({"others", 0755, true, "belongs to another user"});
+    for (const Case& c : cases) {
+        const QString folder = runtime.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        QFile planted(folder + "/q9zen.lock");
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("1\nq9zen\nhost\n");
+        planted.close();
+        ::chmod(folder.toLocal8Bit().constData(), c.mode);
+        if (c.othersOwn)
+            ASSERT_EQ(::chown(folder.toLocal8Bit().constData(), 65534, 65534), 0);
+        env.insert("Q9ZEN_RUNTIME_DIR", folder);
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(p.waitForFinished(10000)) << c.name;
+        EXPECT_EQ(p.exitCode(), 1) << c.name;
+        const QString said = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(said.contains(folder) && said.contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"q9zen.lock"})
+            << c.name << ": nothing made in it";
+    }
 }
 
 TEST_F(Program, CommandLinesThatCannotBeCarriedOutNameTheirFaultAndEndWithTwo)
@@ -368,7 +407,8 @@ TEST_F(Program, UnderAFileSizeLimitWritesFailButTheProgramRunsOn)
     // the program with SIGXFSZ.
     QFile script(runtime.filePath("s.txt"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("answer 1\nwait 700\ndump DPI_edit_1\nquit\n"); // the user is told the profile was not saved
+    // The user is told the profile was not saved, and which other files could not be written.
+    script.write("answer 1\nanswer 1\nanswer 1\nanswer 1\nwait 700\ndump DPI_edit_1\nquit\n");
     script.close();
     QProcess p;
     p.setProcessEnvironment(env);
@@ -379,8 +419,81 @@ TEST_F(Program, UnderAFileSizeLimitWritesFailButTheProgramRunsOn)
     const QByteArray err = p.readAllStandardError();
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(p.readAllStandardOutput().contains("DPI_edit_1"));
-    EXPECT_EQ(err.count("消息框 "), 1) << err.toStdString(); // told once
+    EXPECT_EQ(err.count("could not be saved in the profile file"), 1) << err.toStdString(); // told once
+    EXPECT_TRUE(err.contains("AudioFile.json could not be saved (File too large)")) << err.toStdString();
     EXPECT_TRUE(err.contains("mouse")) << err.toStdString();
+}
+
+// Files another user's run left unreadable (a "sudo" start leaves them root's, user-only): the
+// macro list, the profile and the audio styles. The program is run as an ordinary user; it tells
+// which files cannot be read and why, and replaces none of them, though the user changes settings.
+TEST_F(Program, FilesThatCannotBeReadAreToldAndLeftAsTheyAre)
+{
+    const bool root = ::geteuid() == 0;
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ::chmod(top.path().toLocal8Bit().constData(), 0755);
+    const QString data = top.filePath("data");
+    QProcessEnvironment e = env;
+    e.insert("Q9ZEN_RUNTIME_DIR", top.filePath("rt"));
+    e.insert("Q9ZEN_CONFIG_DIR", top.filePath("cfg"));
+    e.insert("Q9ZEN_DATA_DIR", data);
+    e.insert("HOME", top.path());
+    auto run = [&](const QByteArray& lines) {
+        QFile s(top.filePath("s.txt"));
+        EXPECT_TRUE(s.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        s.write(lines);
+        s.close();
+        ::chmod(s.fileName().toLocal8Bit().constData(), 0644);
+        QStringList args = {QStringLiteral("--simulate"), QStringLiteral("mouse"), QStringLiteral("--script"), s.fileName()};
+        QString program = kApp;
+        if (root) { // as "nobody", whom root's user-only files shut out
+            for (const char* d : {"rt", "cfg", "data"}) {
+                const QByteArray path = top.filePath(QString::fromLatin1(d)).toLocal8Bit();
+                ::mkdir(path.constData(), 0700);
+                EXPECT_EQ(::chown(path.constData(), 65534, 65534), 0);
+            }
+            args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", kApp} + args;
+            program = QStringLiteral("setpriv");
+        }
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(QDir::tempPath());
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardError());
+    };
+    run("wait 700\nquit\n"); // the first start makes the user's files
+    const QString mouse = data + "/mouse/";
+    const QStringList profiles = QDir(mouse).entryList({"*.Json"}, QDir::Files | QDir::CaseSensitive);
+    ASSERT_EQ(profiles.size(), 1);
+    QFile list(mouse + "macro.config");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(R"({ "MacroInfo" : [ { "Guid" : "2026_01_01_00_00_00_000", "MacroName" : "Mine" } ] })");
+    list.close();
+    const QStringList locked = {mouse + "macro.config", mouse + profiles[0], data + "/AudioFile.json"};
+    std::map<QString, QByteArray> before;
+    for (const QString& f : locked) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+        before[f] = file.readAll();
+        if (root)
+            ASSERT_EQ(::chown(f.toLocal8Bit().constData(), 0, 0), 0);
+        ::chmod(f.toLocal8Bit().constData(), root ? 0600 : 0000);
+    }
+    const QString said = run("answer 1\nanswer 1\nanswer 1\nanswer 1\nwait 700\n"
+                             "click system_Op_tab\nvalue DPI_slider_1 40\nwait 300\nquit\n");
+    for (const QString& f : locked) {
+        ::chmod(f.toLocal8Bit().constData(), 0644);
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before[f]) << f.toStdString() << " is as it was";
+        EXPECT_FALSE(QFile::exists(f + ".bad")) << f.toStdString();
+    }
+    for (const char* name : {"macro.config cannot be read (Permission denied)", "AudioFile.json cannot be read (Permission denied)"})
+        EXPECT_TRUE(said.contains(QString::fromUtf8(name))) << name << "\n" << said.toStdString();
+    EXPECT_EQ(QDir(mouse).entryList({"*.Json"}, QDir::Files | QDir::CaseSensitive), profiles) << "no profile made in its place";
 }
 
 TEST_F(Program, AWorkToolQueryGetsTheIdentificationBlock)
