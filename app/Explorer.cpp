@@ -32,6 +32,10 @@
 #include <iostream>
 #include <random>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace q9::app {
 
 namespace {
@@ -100,6 +104,22 @@ void writeInputFiles(const QString& folder, QStringList& inputs)
     put(QStringLiteral("deep.json"), QByteArray(20000, '['));
     put(QStringLiteral("huge.json"), "{\"x\": \"" + QByteArray(3 << 20, 'a') + "\"}");
     put(QStringLiteral("gun.shoot"), R"({"Bullets": [{"X": 300, "Y": -5, "Delay": -1}]})");
+    // Longer than the device plays: refused at import.
+    QByteArray events = "{\"Events\": [";
+    for (int i = 0; i < 5000; ++i)
+        events += QByteArray(i ? "," : "") + R"({"Action":"down","Button":4,"Delay":"10","Type":1})";
+    put(QStringLiteral("long.mac"), events + "]}");
+#ifndef _WIN32
+    // Where a file belongs, a pipe (opening it for reading would wait for a writer) and a link to
+    // an endless device.
+    const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/fifo.mac"));
+    QFile::remove(QString::fromLocal8Bit(fifo));
+    if (::mkfifo(fifo.constData(), 0600) == 0)
+        inputs << QString::fromLocal8Bit(fifo);
+    QFile::remove(folder + QStringLiteral("/zero.shoot"));
+    if (QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.shoot")))
+        inputs << folder + QStringLiteral("/zero.shoot");
+#endif
     inputs << folder + QStringLiteral("/missing.json");  // no such file
     inputs << folder;                                     // a folder
     inputs << folder + QStringLiteral("/no/such/dir/x.json");
@@ -307,7 +327,7 @@ private:
             else if (r < 84)
                 c.lines << QStringLiteral("key ") + oneOf(kKeys);
             else if (r < 88)
-                c.lines << QStringLiteral("send 1025 0 %1").arg(ui::kTrayLeftUp); // the tray icon
+                c.lines << QStringLiteral("post 1025 0 %1").arg(ui::kTrayLeftUp); // the tray icon
             else
                 c.waitMs = pick(4) == 0 ? 200 + pick(900) : 1 + pick(60);
             if (!c.lines.isEmpty() || c.waitMs > 0)
@@ -422,10 +442,18 @@ private:
         auto send = [&](uint32_t msg, qint64 w, qint64 l, const char* what = "") {
             c.lines << QStringLiteral("send %1 %2 %3%4").arg(msg).arg(w).arg(l).arg(QString::fromLatin1(what));
         };
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0:
             send(registerWindowMessage(kProductName), 0, 1);
             break;
+        case 6: {
+            // What no other program may send: the input hook's (whose lParam would be a pointer),
+            // a device arrival, any number; the socket refuses them.
+            static const char* const inside[] = {"WM_HOOK_KEY_SINGLEKEY_MSG", "WM_HOOK_KEY_KBMACRO_MSG", "WM_HOOK_MOU_KBMACRO_MSG"};
+            const uint32_t msg = pick(2) ? registerWindowMessage(inside[pick(3)]) : uint32_t(pick(0x10000));
+            send(msg, pick(3) == 0 ? -1 : pick(1 << 16), pick(2) ? 1 : qint64(0x7FFFFFFFFFFFLL), " # from outside");
+            break;
+        }
         case 1:
             send(registerWindowMessage("{4695579F-999A-41d4-9FAF-EFFCE93EBF17}"), 1, pick(2));
             break;

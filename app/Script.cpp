@@ -398,12 +398,21 @@ bool ScriptRunner::run(const QString& rawLine)
         if (!items.contains(rest))
             return fail(QStringLiteral("menu needs an item of the tray menu or the macro row menu, not \"%1\"").arg(rest));
         wnd_.onMenu(rest);
-    } else if (command == QLatin1String("send")) {
-        // A window message as another program sends it: send NUMBER WPARAM LPARAM
+    } else if (command == QLatin1String("send") || command == QLatin1String("post")) {
+        // send: a window message as another program sends it, through the checks of the socket;
+        // post: one from inside the program (the tray icon, the desktop). NUMBER WPARAM LPARAM
         qlonglong msg = 0, w = 0, l = 0;
         if (args.size() != 3 || !number(0, msg, 0, 0xFFFF) || !number(1, w, LLONG_MIN, LLONG_MAX) || !number(2, l, LLONG_MIN, LLONG_MAX))
-            return error_.isEmpty() ? fail(QStringLiteral("send needs NUMBER WPARAM LPARAM")) : false;
-        wnd_.send(uint32_t(msg), uint64_t(w), int64_t(l));
+            return error_.isEmpty() ? fail(command + QStringLiteral(" needs NUMBER WPARAM LPARAM")) : false;
+        if (command == QLatin1String("send")) {
+            IpcMessage m;
+            m.number = uint32_t(msg);
+            m.wParam = uint64_t(w);
+            m.lParam = int64_t(l);
+            wnd_.deliver(m);
+        } else {
+            wnd_.send(uint32_t(msg), uint64_t(w), int64_t(l));
+        }
     } else if (command == QLatin1String("check")) {
         // The invariants the explorer checks, now: a replayed sequence fails where it failed.
         QString broken = brokenInvariant(wnd_);

@@ -36,7 +36,9 @@ void tell(FileProblem::Kind kind, const fs::path& path, int error)
     std::function<void(const FileProblem&)> l;
     {
         std::lock_guard lock(listenerMutex);
-        if (!listener || !told.emplace(std::make_pair(path.string(), int(kind)), true).second)
+        // A file read at every step is told once; every write that fails is told (each is the
+        // user's change, or the program's, that did not last).
+        if (!listener || (kind == FileProblem::CannotRead && !told.emplace(std::make_pair(path.string(), int(kind)), true).second))
             return;
         l = listener;
     }

@@ -42,8 +42,8 @@ struct FileProblem {
     std::filesystem::path path;
     int error = 0;
 };
-// Called on the thread that met the problem, once per path and kind until the file is read or
-// written again. One listener (the program's window); none in tools and tests that do not set it.
+// Called on the thread that met the problem: a file that cannot be read once until it is read
+// again, every failed write. One listener (the program's window); none in tools and tests that do not set it.
 void SetFileProblemListener(std::function<void(const FileProblem&)> listener);
 
 // The system's text for an errno value.

@@ -3,6 +3,7 @@
 #include "platform/FileAccess.h"
 #include "platform/Folders.h"
 #include "profile/JsonFile.h"
+#include "ui/Resources.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -91,8 +92,12 @@ TEST_F(FileAccess, OnlyRegularFilesAreReadAndNeverPastTheCap)
         EXPECT_EQ(got.status, c.status) << c.name;
         EXPECT_EQ(got.bytes.size(), c.size) << c.name;
     }
-    // The JSON reader and the macro import take the same way: a pipe reads as nothing, at once.
+    // The JSON reader and the skin's files (a language file named in Language.config) take the
+    // same way: a pipe reads as nothing, at once.
     EXPECT_TRUE(ReadJsonFile(at("fifo").wstring()).isNull());
+    QByteArray skin;
+    EXPECT_FALSE(ui::readSkinFile(QString::fromStdString(at("fifo").string()), &skin));
+    EXPECT_FALSE(ui::readSkinFile(QString::fromStdString(at("zero").string()), &skin));
 }
 
 // A file another user's run left unreadable is told apart from a missing one, told once, and never

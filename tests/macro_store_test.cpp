@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 
 namespace q9::editors {
 namespace {
@@ -157,6 +158,17 @@ TEST_F(MacroStoreTest, HostileImportFilesAreRefusedAndNothingIsCreated)
     dir.write("noevents.mac", "{\"Guid\":\"x\"}");
     dir.write("eventsobject.mac", "{\"Events\":{\"0\":1}}");
     dir.write("deep.mac", "{\"Events\":[" + std::string(200, '[') + std::string(200, ']') + "]}");
+    // Longer than the device plays: one event past it, and the 19,600 events of a 1 MB file.
+    auto events = [](size_t n) {
+        std::string text = "{\"Events\":[";
+        for (size_t i = 0; i < n; ++i)
+            text += std::string(i ? "," : "") + R"({"Action":"down","Button":4,"Delay":"10","Type":1})";
+        return text + "]}";
+    };
+    dir.write("sixtyone.mac", events(size_t(kMaxEventsPerMacro) + 1));
+    dir.write("long.mac", events(19600));
+    fs::create_symlink("/dev/zero", dir.path() / "zero.mac");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.mac").c_str(), 0600), 0);
     struct Case {
         const char* file;
         ImportProblem want;
@@ -171,6 +183,10 @@ TEST_F(MacroStoreTest, HostileImportFilesAreRefusedAndNothingIsCreated)
         {"noevents.mac", ImportProblem::NotAMacro},
         {"eventsobject.mac", ImportProblem::NotAMacro},
         {"deep.mac", ImportProblem::NotAMacro},
+        {"sixtyone.mac", ImportProblem::TooManyEvents},
+        {"long.mac", ImportProblem::TooManyEvents},
+        {"zero.mac", ImportProblem::Unreadable},
+        {"fifo.mac", ImportProblem::Unreadable},
     };
     const std::string list = dir.read("dev/macro.config");
     const auto files = filesBelow(dir.path());
@@ -293,6 +309,15 @@ TEST_F(MacroStoreTest, SavingKeepsAtMostSixtyEvents)
     const std::vector<MacroEvent> back = store.LoadEvents("m");
     ASSERT_EQ(back.size(), size_t(kMaxEventsPerMacro));
     EXPECT_EQ(back.back().delay, kMaxEventsPerMacro - 1) << "the last ones are dropped";
+
+    // A file made longer by hand shows what the device can play, not thousands of rows.
+    std::string text = "{\"Events\":[";
+    for (int i = 0; i < 5000; ++i)
+        text += std::string(i ? "," : "") + "{\"Delay\":\"" + std::to_string(i) + "\"}";
+    dir.write("dev/byhand.mac", text + "]}");
+    const std::vector<MacroEvent> shown = store.LoadEvents("byhand");
+    ASSERT_EQ(shown.size(), size_t(kMaxEventsPerMacro));
+    EXPECT_EQ(shown.back().delay, kMaxEventsPerMacro - 1);
 }
 
 TEST_F(MacroStoreTest, LoadEventsOfAnUnreadableFileIsEmpty)

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include <linux/input-event-codes.h>
@@ -429,6 +431,43 @@ TEST_F(MacroEditor, DeletingAMacroThatKeysPlayAsksAndMovesTheKeys)
     EXPECT_EQ(Bytes(block.begin() + 9, block.begin() + 12), (Bytes{0x10, 0x10, 0x00})) << "the mouse has key 3 back";
 }
 
+// A macro list that cannot be written (a folder in its place stands in for a full disk, whoever
+// runs the test): adding says which file could not be saved and why, not that the list is full;
+// an import says the same, not that the file is no macro.
+TEST_F(MacroEditor, AListThatCannotBeWrittenIsToldAsSuchNotAsFull)
+{
+    startMouse();
+    const std::filesystem::path list = std::filesystem::path(wnd->mice()[0]->dataFolder()) / "macro.config";
+    std::filesystem::remove(list);
+    ASSERT_TRUE(std::filesystem::create_directory(list));
+    app::DialogService& dialogs = app::DialogService::instance();
+    cmd("answer 1"); // the question whether to add
+    cmd("answer 1"); // the box that says what was not saved
+    cmd("click macro_btn_name_add");
+    ASSERT_TRUE(waitFor([&] { return dialogs.lastMessage().contains(QStringLiteral("could not be saved")); }, 3000))
+        << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("macro.config")));
+    EXPECT_TRUE(editor()->store().list().empty());
+
+    QTemporaryDir outside;
+    const QString good = outside.filePath(QStringLiteral("Burst.mac"));
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"Events":[{"Action":"down","Button":4,"Delay":"10","Type":1}]})");
+    }
+    cmd(QStringLiteral("file %1").arg(good));
+    cmd("answer 1");
+    dialogs.setLastMessage(QString());
+    cmd("click macro_btn_import");
+    ASSERT_TRUE(waitFor([&] { return dialogs.lastMessage().contains(QStringLiteral("could not be saved")); }, 3000))
+        << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(editor()->store().list().empty());
+    EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(list.parent_path()), {},
+                            [](const auto& e) { return e.path().extension() == ".mac"; }), 0)
+        << "no macro file left without a list entry";
+}
+
 TEST_F(MacroEditor, AFileThatIsNoMacroIsRefusedAndAMacroFileIsImportedAndExported)
 {
     startMouse();
@@ -443,6 +482,21 @@ TEST_F(MacroEditor, AFileThatIsNoMacroIsRefusedAndAMacroFileIsImportedAndExporte
     cmd("answer 1");
     cmd("click macro_btn_import");
     EXPECT_EQ(app::DialogService::instance().lastMessage(), QStringLiteral("message_text_macro_import_bad"));
+    EXPECT_TRUE(editor()->store().list().empty());
+    // Longer than the device can play: said so, not taken.
+    const QString longer = outside.filePath(QStringLiteral("long.mac"));
+    {
+        QFile f(longer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "{\"Events\":[";
+        for (int i = 0; i <= editors::kMaxEventsPerMacro; ++i)
+            text += QByteArray(i ? "," : "") + R"({"Action":"down","Button":4,"Delay":"10","Type":1})";
+        f.write(text + "]}");
+    }
+    cmd(QStringLiteral("file %1").arg(longer));
+    cmd("answer 1");
+    cmd("click macro_btn_import");
+    EXPECT_EQ(app::DialogService::instance().lastMessage(), QStringLiteral("message_text_macro_import_long"));
     EXPECT_TRUE(editor()->store().list().empty());
 
     addMacro();

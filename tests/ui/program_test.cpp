@@ -355,7 +355,7 @@ TEST_F(Program, AScriptGoesOnInsideAModalWindowItOpened)
     // The about window runs its own loop until it is closed: the next lines are the user's
     // actions in it (the tray icon's click closes it, "quit" ends the script).
     QProcess p;
-    start(p, {"--simulate", "mouse", "--script", script("menu about_menu\nsend 1025 0 514\nquit\n")});
+    start(p, {"--simulate", "mouse", "--script", script("menu about_menu\npost 1025 0 514\nquit\n")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);
 }
@@ -408,7 +408,7 @@ TEST_F(Program, UnderAFileSizeLimitWritesFailButTheProgramRunsOn)
     QFile script(runtime.filePath("s.txt"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     // The user is told the profile was not saved, and which other files could not be written.
-    script.write("answer 1\nanswer 1\nanswer 1\nanswer 1\nwait 700\ndump DPI_edit_1\nquit\n");
+    script.write(QByteArray("answer 1\n").repeated(10) + "wait 700\ndump DPI_edit_1\nquit\n");
     script.close();
     QProcess p;
     p.setProcessEnvironment(env);
