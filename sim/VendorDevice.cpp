@@ -249,7 +249,8 @@ uint8_t VendorDevice::readRecord(const uint8_t* record, size_t size, uint16_t ad
 {
     if (size_t(address) + length > size)
         return kError;
-    std::memcpy(out, record + address, length);
+    if (length) // an area without bytes has no memory to copy from
+        std::memcpy(out, record + address, length);
     return kOk;
 }
 
@@ -309,7 +310,8 @@ uint8_t VendorDevice::run(uint8_t code, uint16_t address, uint8_t length, const 
             return kError;
         if (!transaction_)
             ++writesOutside_;
-        std::memcpy(a->bytes.data() + address, payload, length);
+        if (length)
+            std::memcpy(a->bytes.data() + address, payload, length);
         return kOk;
     }
     return execute(code, address, length, payload, answer);
