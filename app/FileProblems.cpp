@@ -48,19 +48,23 @@ void CMainWnd::onFileProblem(const FileProblem& problem)
 
 void CMainWnd::showFileProblems()
 {
-    if (showingFileProblems_)
+    if (showingFileProblems_ || closing_)
         return;
     showingFileProblems_ = true;
     // Problems met while a box is open join the next box.
-    while (!fileProblems_.empty()) {
+    while (!fileProblems_.empty() && !closing_) {
         const std::vector<FileProblem> now = std::move(fileProblems_);
         fileProblems_.clear();
         QStringList lines;
         for (const FileProblem& p : now) {
             const QString id = p.kind == FileProblem::CannotRead ? QStringLiteral("file_problem_read")
                                                                 : QStringLiteral("file_problem_write");
-            lines << ui::Resources::instance().text(id).arg(QFile::decodeName(p.path.string().c_str()),
-                                                             QString::fromStdString(ErrorText(p.error)));
+#ifdef _WIN32
+            const QString path = QString::fromStdWString(p.path.native());
+#else
+            const QString path = QFile::decodeName(p.path.native().c_str());
+#endif
+            lines << ui::Resources::instance().text(id).arg(path, QString::fromStdString(ErrorText(p.error)));
         }
         ShowMessageBox(this, QString(), lines.join(QStringLiteral("\n\n")), dpi(), false, 0);
     }

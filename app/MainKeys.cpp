@@ -124,7 +124,7 @@ void CMainWnd::keySave()
     if (!hasKeys(d))
         return;
     const int macros = d->writeMacros(d->usedMacros());
-    if (macros != 0 && macros != -1) {
+    if (macros != 0 && macros != -1 && macros != CTarvenixUSBDevice::kFilesUnreadable) {
         // The macros do not fit: the key falls back to its factory action; nothing is written.
         downloadReport(macros, 2);
         d->keyEditor()->ShowDefault();

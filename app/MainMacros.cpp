@@ -375,7 +375,7 @@ void CMainWnd::shootWrite()
         return;
     const int macros = m->writeMacros(m->usedMacros());
     downloadReport(macros, 2);
-    if (m->writeShootSequences() != 1 && macros == 0)
+    if (m->writeShootSequences() == 0 && macros == 0)
         downloadReport(-1, 0); // told once
 }
 

@@ -923,7 +923,8 @@ void CMainWnd::reportSaveFailure(const std::wstring& path)
 
 void CMainWnd::downloadReport(int r, int caller)
 {
-    if (r == 0)
+    // A file the write needs cannot be read: the box of files says which, the device is not blamed.
+    if (r == 0 || r == CTarvenixUSBDevice::kFilesUnreadable)
         return;
     if (r == -1) {
         ShowMessageBox(this, QString(), QStringLiteral("message_text_7"), dpi(), true, 0);
@@ -963,7 +964,7 @@ void CMainWnd::defaultButton()
     const int keys = d->writeCurrentKeyMap(0);
     const int settings = d->writeSettings(0, 0, 1, screenWidth_, screenHeight_);
     // Out of reach, the writes are owed to the mouse and go when it answers again; say so.
-    if (keys < 0 || settings != 1)
+    if ((keys < 0 && keys != CTarvenixUSBDevice::kFilesUnreadable) || settings != 1)
         downloadReport(-1, 0);
 }
 
@@ -1069,8 +1070,16 @@ void CMainWnd::firmwarePrompt(uint64_t product, int64_t version)
         trace("固件升级提示：设备不在");
         return;
     }
+    // Once a run: the user has answered, and further reports of the same firmware (a flood of
+    // them from another program) ask nothing more.
+    if (std::find(firmwarePrompted_.begin(), firmwarePrompted_.end(), product) != firmwarePrompted_.end()) {
+        trace("固件升级提示已显示过");
+        return;
+    }
+    firmwarePrompted_.push_back(product);
     // Cancel closes the prompt; the program goes on with the firmware the mouse has.
-    if (ShowMessageBox(this, QStringLiteral("tips_text"), QStringLiteral("message_text_31"), dpi(), true, 1) != 1)
+    if (ShowMessageBox(this, ui::Resources::instance().text(QStringLiteral("tips_text")), QStringLiteral("message_text_31"),
+                       dpi(), true, 1) != 1)
         return;
     const QString program = folders::updateFolder() + QString::fromLatin1(updater);
     if (QFile::exists(program))
@@ -1111,6 +1120,12 @@ IpcReply CMainWnd::deliver(const IpcMessage& m)
     // at a record; a device arrival; the key capture switch) never comes from outside.
     if (!m.isCopyData && !acceptedFromOutside(id)) {
         traceLazy([&] { return "本地消息不接受: " + std::to_string(id); });
+        return {};
+    }
+    if (!m.isCopyData && id == WM_CLOSE_MSG) {
+        // As an end request: boxes open now (one may be stacked on another) return first, and the
+        // program ends from its main loop.
+        endOnRequest(0);
         return {};
     }
     IpcReply reply;

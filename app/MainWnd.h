@@ -203,6 +203,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    std::vector<uint64_t> firmwarePrompted_; // products whose firmware prompt was shown this run
     std::vector<FileProblem> fileProblems_;
     bool showingFileProblems_ = false;
     // Profiles whose failed save the device's own message tells: not told twice.

@@ -9,6 +9,7 @@
 #include "profile/BasicProfiledata.h"
 #include "profile/JsonAccess.h"
 #include "profile/JsonFile.h"
+#include "profile/ProfileList.h"
 #include "profile/LightConfig.h"
 #include "platform/HandOver.h"
 #include "platform/Messages.h"
@@ -787,10 +788,36 @@ int CTarvenixUSBDevice::macroCount() const { return int(ElementCount(Member(read
 
 std::vector<int> CTarvenixUSBDevice::usedMacros() { return macrosUsedBy(keyList_, deviceKeyIndex_, macroCount(), noDeviceKey()); }
 
+bool CTarvenixUSBDevice::keyFilesUnreadable(const std::vector<KeyEntry>& keys) const
+{
+    // Keys from a profile that could not be read are the default's: the device keeps its own.
+    if (const CBasicProfiledata* doc = const_cast<CTarvenixUSBDevice*>(this)->document(); doc && doc->fromUnreadableFile())
+        return true;
+    if (std::none_of(keys.begin(), keys.end(), [](const KeyEntry& k) { return IsMacroAction(k.current); }))
+        return false;
+    FileStatus status = FileStatus::Ok;
+    const Json::Value macros = Member(readMacroList(dataFolder(), &status), "MacroInfo");
+    if (status == FileStatus::Unreadable)
+        return true;
+    for (const KeyEntry& k : keys) {
+        if (!IsMacroAction(k.current) || k.current.param1 >= ElementCount(macros))
+            continue;
+        const std::string guid = ReadString(Member(Element(macros, Json::ArrayIndex(k.current.param1)), "Guid"));
+        if (guid.empty() || !ProfileList::PlainId(guid))
+            continue;
+        ReadJsonFile(dataFolder() + Utf8ToWide(guid) + L".mac", &status);
+        if (status == FileStatus::Unreadable)
+            return true;
+    }
+    return false;
+}
+
 int CTarvenixUSBDevice::writeKeyMap(int profile, const std::vector<KeyEntry>& keys)
 {
     if (keyCount_ == 0 || !profileLoaded())
         return 0;
+    if (keyFilesUnreadable(keys))
+        return kFilesUnreadable;
     if (!linkUp() || command_->suspended()) {
         keysPending_ = keysPending_ || unreachable();
         return 0;
@@ -843,15 +870,13 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
 {
     if (keyCount_ == 0)
         return 0;
+    if (keyFilesUnreadable(keyList_))
+        return kFilesUnreadable;
     std::array<uint8_t, 34> info{};
     if (!linkUp() || command_->readDeviceInfo(info.data()) != ResultOk)
         return -1;
     info_ = info;
-    FileStatus listStatus = FileStatus::Ok;
-    const Json::Value macros = Member(readMacroList(dataFolder(), &listStatus), "MacroInfo");
-    // Macros whose list or events cannot be read are not replaced on the device by empty ones.
-    if (listStatus == FileStatus::Unreadable && !list.empty())
-        return -1;
+    const Json::Value macros = Member(readMacroList(dataFolder()), "MacroInfo");
     if (ElementCount(macros) == 0 || list.empty())
         return 0;
     std::vector<std::vector<std::array<uint8_t, 4>>> sequences;
@@ -861,10 +886,7 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
         // The id names a file in the data folder; a hand-edited list must not point elsewhere.
         if (!guid.empty() && guid.find_first_of("/\\:") == std::string::npos && guid.find('\0') == std::string::npos
             && guid != "." && guid != "..") {
-            FileStatus fileStatus = FileStatus::Ok;
-            const Json::Value file = ReadJsonFile(dataFolder() + Utf8ToWide(guid) + L".mac", &fileStatus);
-            if (fileStatus == FileStatus::Unreadable)
-                return -1;
+            const Json::Value file = ReadJsonFile(dataFolder() + Utf8ToWide(guid) + L".mac");
             const Json::Value& all = Member(file, "Events");
             const Json::ArrayIndex n = ElementCount(all);
             if (int(n) > kMaxMacroEvents)

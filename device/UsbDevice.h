@@ -183,14 +183,18 @@ public:
     bool loadDefaultProfile();
     // The macros the keys use, distinct, in order of first use (over keys the device has).
     virtual std::vector<int> usedMacros();
+    // A write refused because a file it depends on exists but cannot be read (the user is told
+    // which file): the device keeps what it has rather than get keys or macros made without it.
+    static constexpr int kFilesUnreadable = -3;
     // Writes the actions of the keys into the device's key block: macros renumbered in order of
     // first use, a key naming a macro that is gone with its factory action. 1 written, 0 not
     // (owed to the device when it is out of reach), -1 no key block could be read, -2 the device
-    // refused the block (owed too).
+    // refused the block (owed too), kFilesUnreadable.
     virtual int writeKeyMap(int profile, const std::vector<KeyEntry>& keys);
     virtual int writeCurrentKeyMap(int profile) { return writeKeyMap(profile, keyList_); }
     // The listed macros as the device's macro image: 0 written (or nothing to write), -1 failed,
-    // otherwise the size error (a macro's event count over 60, or the excess over the memory).
+    // kFilesUnreadable, otherwise the size error (a macro's event count over 60, or the excess
+    // over the memory).
     virtual int writeMacros(const std::vector<int>& list);
     // The settings record to the device in one transaction, when the profile is loaded: 1 written;
     // 0 not, and owed to the device when it was out of reach or refused it.
@@ -309,6 +313,9 @@ protected:
     // Open, but out of reach for now: through the receiver with the device off, or paused by it.
     bool unreachable() const;
     int macroCount() const;
+    // Whether the keys were taken from a profile that exists but cannot be read, or a key plays a
+    // macro while the macro list, or a macro file the keys use, exists but cannot be read.
+    bool keyFilesUnreadable(const std::vector<KeyEntry>& keys) const;
     // An event report's code, on a reader thread.
     virtual void onDeviceEvent(uint16_t code, bool cableReader) { Q_UNUSED(code); Q_UNUSED(cableReader); }
     // Reads the event code out of a report; the base takes the first usage of the first button item.

@@ -29,7 +29,14 @@ namespace {
 std::mutex listenerMutex;
 std::function<void(const FileProblem&)> listener;
 // Problems told already, so that a file read at every step is reported once.
-std::map<std::pair<std::string, int>, bool> told;
+std::map<std::pair<fs::path::string_type, int>, bool> told;
+
+// For traces: UTF-8 whatever the system's narrow code page (a conversion that never throws).
+std::string pathText(const fs::path& p)
+{
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
 
 void tell(FileProblem::Kind kind, const fs::path& path, int error)
 {
@@ -38,7 +45,7 @@ void tell(FileProblem::Kind kind, const fs::path& path, int error)
         std::lock_guard lock(listenerMutex);
         // A file read at every step is told once; every write that fails is told (each is the
         // user's change, or the program's, that did not last).
-        if (!listener || (kind == FileProblem::CannotRead && !told.emplace(std::make_pair(path.string(), int(kind)), true).second))
+        if (!listener || (kind == FileProblem::CannotRead && !told.emplace(std::make_pair(path.native(), int(kind)), true).second))
             return;
         l = listener;
     }
@@ -50,7 +57,7 @@ void forget(FileProblem::Kind kind, const fs::path& path)
 {
     std::lock_guard lock(listenerMutex);
     if (!told.empty())
-        told.erase(std::make_pair(path.string(), int(kind)));
+        told.erase(std::make_pair(path.native(), int(kind)));
 }
 
 int processId()
@@ -76,7 +83,18 @@ fs::path temporaryBeside(const fs::path& target)
 FileContent readPosix(const fs::path& path, std::size_t cap)
 {
     FileContent c;
-    // Without waiting: opening a pipe for reading would block until a writer comes.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) {
+        c.error = errno;
+        c.status = c.error == ENOENT || c.error == ENOTDIR ? FileStatus::Missing : FileStatus::Unreadable;
+        return c;
+    }
+    if (!S_ISREG(before.st_mode)) { // a device is not even opened: opening some has effects
+        c.status = FileStatus::NotAFile;
+        return c;
+    }
+    // Without waiting: had a pipe taken the file's place since, opening it would block until a
+    // writer comes.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         c.error = errno;
@@ -159,7 +177,8 @@ FileContent readWindows(const fs::path& path, std::size_t cap)
 }
 #endif
 
-// Whether the file at `path` exists as a regular file that this user cannot read.
+// Whether the file at `path` (or where a link there points) exists as a regular file that this
+// user cannot read.
 bool existsUnreadable(const fs::path& path)
 {
 #ifdef _WIN32
@@ -167,7 +186,7 @@ bool existsUnreadable(const fs::path& path)
     return false;
 #else
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
@@ -178,7 +197,7 @@ bool existsUnreadable(const fs::path& path)
 #endif
 }
 
-int writeTemporary(const fs::path& tmp, const std::string& bytes)
+int writeTemporary(const fs::path& tmp, const fs::path& target, const std::string& bytes)
 {
 #ifdef _WIN32
     std::FILE* f = _wfopen(tmp.c_str(), L"wbx");
@@ -195,6 +214,10 @@ int writeTemporary(const fs::path& tmp, const std::string& bytes)
     if (fd < 0)
         return errno;
     int error = 0;
+    // A file the user closed to others stays closed once replaced.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size() && !error) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -223,13 +246,13 @@ FileContent ReadRegularFile(const fs::path& path, std::size_t cap)
     FileContent c = readPosix(path, cap);
 #endif
     if (c.status == FileStatus::Unreadable) {
-        traceLazy([&] { return "file cannot be read (" + ErrorText(c.error) + "): " + path.string(); });
+        traceLazy([&] { return "file cannot be read (" + ErrorText(c.error) + "): " + pathText(path); });
         tell(FileProblem::CannotRead, path, c.error);
     } else if (c.status == FileStatus::Ok) {
         forget(FileProblem::CannotRead, path);
     } else if (c.status != FileStatus::Missing) {
         traceLazy([&] { return std::string(c.status == FileStatus::NotAFile ? "not a regular file" : "file too large")
-                               + ", ignored: " + path.string(); });
+                               + ", ignored: " + pathText(path); });
     }
     return c;
 }
@@ -238,24 +261,33 @@ int ReplaceFile(const fs::path& path, const std::string& bytes)
 {
     if (existsUnreadable(path)) {
         // What it holds is unknown: replacing it could lose what the user has.
-        traceLazy([&] { return "file cannot be read, not replaced: " + path.string(); });
+        traceLazy([&] { return "file cannot be read, not replaced: " + pathText(path); });
         tell(FileProblem::CannotRead, path, EACCES);
         return EACCES;
     }
     int error = 0;
     {
         const fs::path tmp = temporaryBeside(path);
-        error = writeTemporary(tmp, bytes);
+        error = writeTemporary(tmp, path, bytes);
         std::error_code ec;
         if (!error) {
             fs::rename(tmp, path, ec);
             error = ec.value();
         }
+#ifndef _WIN32
+        if (!error) { // the rename itself on disk too
+            const int dir = ::open(path.has_parent_path() ? path.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+        }
+#endif
         if (error)
             fs::remove(tmp, ec);
     }
     if (error) {
-        traceLazy([&] { return "file not written (" + ErrorText(error) + "): " + path.string(); });
+        traceLazy([&] { return "file not written (" + ErrorText(error) + "): " + pathText(path); });
         tell(FileProblem::CannotWrite, path, error);
         return error;
     }

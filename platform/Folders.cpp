@@ -102,26 +102,43 @@ PrivateFolderCheck checkPrivateFolder(const QString& path)
 
 namespace {
 
-QString runtimePath()
+// Where the runtime folder may be, in order: the one asked for (no other is then taken), the
+// desktop's, one of the user's own under the temporary folder, one in the user's cache folder for
+// when another user took that name first in the shared temporary folder.
+QStringList runtimeCandidates()
 {
-    QString dir = fromEnv("Q9ZEN_RUNTIME_DIR");
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + "/q9zen-" + qEnvironmentVariable("USER", "user");
-    return QDir::cleanPath(dir);
+    const QString over = fromEnv("Q9ZEN_RUNTIME_DIR");
+    if (!over.isEmpty())
+        return {QDir::cleanPath(over)};
+    QStringList c;
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!desktop.isEmpty())
+        c << QDir::cleanPath(desktop);
+    c << QDir::cleanPath(QDir::tempPath() + "/q9zen-" + qEnvironmentVariable("USER", "user"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty())
+        c << QDir::cleanPath(cache + "/q9zen-runtime");
+    return c;
 }
 
 } // namespace
 
-PrivateFolderCheck runtimeFolderCheck() { return checkPrivateFolder(runtimePath()); }
-
-QString runtimeFolder()
+PrivateFolderCheck runtimeFolderCheck()
 {
-    const QString dir = runtimePath();
-    checkPrivateFolder(dir); // creates it user-only when missing
-    return withSlash(dir);
+    // The first that is the user's own; when none is, why the first is not.
+    const QStringList candidates = runtimeCandidates();
+    PrivateFolderCheck first;
+    for (const QString& dir : candidates) {
+        PrivateFolderCheck c = checkPrivateFolder(dir);
+        if (c)
+            return c;
+        if (first.path.isEmpty())
+            first = c;
+    }
+    return first;
 }
+
+QString runtimeFolder() { return withSlash(runtimeFolderCheck().path); }
 
 QString configFolder()
 {

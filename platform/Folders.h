@@ -16,10 +16,12 @@ QString sdkFolder();
 // The user's data folder (created when missing): generic data location + the product name.
 // Q9ZEN_DATA_DIR overrides it (tests and scripts never touch the real home).
 QString userDataFolder();
-// The user's private runtime folder: the local socket and the single-instance lock.
-// Q9ZEN_RUNTIME_DIR overrides it. Only a folder of the user's own that no one else may enter is
-// used (a missing one is created so): anyone who could enter it could pose as the program. When
-// the folder is not such, the path is still returned and runtimeFolderCheck() says why.
+// The user's private runtime folder: the local socket and the single-instance lock. Only a folder
+// of the user's own that no one else may enter is used (a missing one is created so): anyone who
+// could enter it could pose as the program. Q9ZEN_RUNTIME_DIR names it; else the desktop's runtime
+// folder, else "q9zen-$USER" in the temporary folder, else one in the user's cache folder (when
+// another user took that name first). When none is usable, the first is returned and
+// runtimeFolderCheck() says why.
 QString runtimeFolder();
 
 struct PrivateFolderCheck {

@@ -80,9 +80,9 @@ Json::Value CBasicProfiledata::sectionOf(const Json::Value& root) const
     return section.isObject() ? section : Json::Value();
 }
 
-Json::Value CBasicProfiledata::loadSection(const std::wstring& path, Json::Value& into)
+Json::Value CBasicProfiledata::loadSection(const std::wstring& path, Json::Value& into, FileStatus* status)
 {
-    const Json::Value root = ReadJsonFile(path);
+    const Json::Value root = ReadJsonFile(path, status);
     into = sectionOf(root);
     if (into.isNull()) {
         into = sectionOf(ReadJsonFile(defaultProfilePath_));
@@ -96,7 +96,13 @@ Json::Value CBasicProfiledata::loadSection(const std::wstring& path, Json::Value
     return into;
 }
 
-Json::Value CBasicProfiledata::LoadDeviceSection(const std::wstring& path) { return loadSection(path, deviceSection_); }
+Json::Value CBasicProfiledata::LoadDeviceSection(const std::wstring& path)
+{
+    FileStatus status = FileStatus::Ok;
+    Json::Value section = loadSection(path, deviceSection_, &status);
+    fromUnreadable_ = status == FileStatus::Unreadable;
+    return section;
+}
 
 Json::Value CBasicProfiledata::LoadScratchSection(const std::wstring& path) { return loadSection(path, scratchSection_); }
 

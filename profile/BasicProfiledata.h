@@ -7,6 +7,7 @@
 // A profile file is {"Device": [section, ...], "profilename": ..., "profileUUID": ...}; a save
 // re-reads the file and replaces only the section, so members written meanwhile by others (a
 // rename) and members this program does not know survive.
+#include "platform/FileAccess.h"
 #include "profile/ProfileRecords.h"
 
 #include <json/value.h>
@@ -33,6 +34,9 @@ public:
     // profile, or its section is no object) gets the default profile's section, which is written
     // back into it with its other members kept. Returns a copy of the section.
     Json::Value LoadDeviceSection(const std::wstring& path);
+    // The last section was read from a file that exists but cannot be read: what is held is the
+    // default's, not the user's.
+    bool fromUnreadableFile() const { return fromUnreadable_; }
     // The same into the scratch section: another profile's section, edited while the current one
     // stays loaded.
     Json::Value LoadScratchSection(const std::wstring& path);
@@ -70,7 +74,8 @@ protected:
     const Json::Value& section() const { return deviceSection_; }
 
 private:
-    Json::Value loadSection(const std::wstring& path, Json::Value& into);
+    bool fromUnreadable_ = false;
+    Json::Value loadSection(const std::wstring& path, Json::Value& into, FileStatus* status = nullptr);
     Json::Value sectionOf(const Json::Value& root) const;
 
     std::wstring profilePath_;

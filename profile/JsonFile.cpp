@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -150,47 +149,34 @@ int RemoveStaleTemporaries(const std::wstring& folder)
     return removed;
 }
 
-namespace {
-
-// Equal content, compared in pieces: a kept file may be of any size.
-bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    std::error_code ec1, ec2;
-    if (std::filesystem::file_size(a, ec1) != std::filesystem::file_size(b, ec2) || ec1 || ec2)
-        return false;
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    char ba[65536], bb[65536];
-    while (fa && fb) {
-        fa.read(ba, sizeof ba);
-        fb.read(bb, sizeof bb);
-        if (fa.gcount() != fb.gcount() || std::memcmp(ba, bb, size_t(fa.gcount())) != 0)
-            return false;
-    }
-    return fa.eof() && fb.eof();
-}
-
-} // namespace
-
 std::wstring KeepBadCopy(const std::wstring& path)
 {
-    namespace fs = std::filesystem;
     constexpr int kCopies = 10;
+    // A damaged file is seldom large; one beyond this is not copied (its name is traced).
+    constexpr std::size_t kMaxKept = 16u << 20;
     const fs::path p = ToFsPath(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec))
+    const FileContent original = ReadRegularFile(p, kMaxKept);
+    if (original.status != FileStatus::Ok) {
+        if (original.status == FileStatus::TooLarge)
+            traceLazy([&] { return "too large to keep a copy of: " + p.string(); });
         return {};
+    }
     fs::path target, oldest;
     fs::file_time_type oldestTime = fs::file_time_type::max();
-    for (int i = 0; i < kCopies && target.empty(); ++i) {
+    std::error_code ec;
+    for (int i = 0; i < kCopies; ++i) {
         fs::path name = p;
         name += i == 0 ? std::string(".bad") : "." + std::to_string(i) + ".bad";
-        if (!fs::exists(name, ec)) {
+        // The name itself, not what a link there points to: a copy never goes through a link.
+        const fs::file_status st = fs::symlink_status(name, ec);
+        if (!fs::exists(st)) {
             target = name;
             break;
         }
-        if (sameContent(p, name))
+        const FileContent kept = ReadRegularFile(name, kMaxKept);
+        if (kept.status == FileStatus::Ok && kept.bytes == original.bytes)
             return {};
-        const auto t = fs::last_write_time(name, ec);
+        const auto t = fs::is_symlink(st) ? fs::file_time_type::min() : fs::last_write_time(name, ec);
         if (!ec && t < oldestTime) {
             oldestTime = t;
             oldest = name;
@@ -198,7 +184,7 @@ std::wstring KeepBadCopy(const std::wstring& path)
     }
     if (target.empty())
         target = oldest;
-    if (target.empty() || !fs::copy_file(p, target, fs::copy_options::overwrite_existing, ec))
+    if (target.empty() || ReplaceFile(target, original.bytes) != 0)
         return {};
     return target.wstring();
 }

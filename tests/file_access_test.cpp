@@ -125,6 +125,10 @@ TEST_F(FileAccess, AFileThatCannotBeReadIsToldAndLeftAlone)
         return told == 1 ? 0 : 4;
     });
     EXPECT_EQ(failed, 0);
+    // Nor through a link to it.
+    fs::create_symlink(p, at("link.config"));
+    EXPECT_EQ(asOrdinaryUser([&] { return ReplaceFile(at("link.config"), "{}") == EACCES ? 0 : 1; }), 0);
+    EXPECT_TRUE(fs::is_symlink(at("link.config")));
     ::chmod(p.c_str(), 0644);
     EXPECT_EQ(content(p), "{ \"MacroInfo\" : [ { \"Guid\" : \"a\" } ] }") << "the file is as it was";
     EXPECT_EQ(ReplaceFile(p, "{}"), 0);
@@ -145,6 +149,15 @@ TEST_F(FileAccess, WritesReplaceLinksAndSayWhyTheyFailed)
     EXPECT_FALSE(fs::is_symlink(at("ShootData_0.Shoot")));
     EXPECT_EQ(content(at("ShootData_0.Shoot")), "gun");
     EXPECT_FALSE(fs::exists(at("nowhere")));
+
+    // A file the user closed to others stays closed once replaced.
+    put(at("ProfileList.ini"), "{}");
+    ::chmod(at("ProfileList.ini").c_str(), 0600);
+    EXPECT_EQ(ReplaceFile(at("ProfileList.ini"), "{ }"), 0);
+    struct stat st {};
+    ::stat(at("ProfileList.ini").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::remove(at("ProfileList.ini"));
 
     std::vector<FileProblem> told;
     SetFileProblemListener([&](const FileProblem& f) { told.push_back(f); });
@@ -196,10 +209,25 @@ TEST(PrivateFolder, OnlyTheUsersOwnFolderIsUsed)
     for (const auto& c : cases) {
         const C got = folders::checkPrivateFolder(c.path);
         EXPECT_EQ(got.problem, c.problem) << c.path.toStdString();
-        if (c.problem == C::None)
+        if (c.problem == C::None) {
             EXPECT_EQ(mode(c.path), 0700u) << c.path.toStdString();
+        }
     }
     EXPECT_EQ(mode(base + "/own-open-to-write"), 0777u) << "a refused folder is not changed";
+}
+
+// The copy kept of a damaged file never goes through a link at a copy's name (another user's
+// link to a file of the user's elsewhere would be overwritten).
+TEST_F(FileAccess, ACopyOfADamagedFileIsNeverWrittenThroughALink)
+{
+    put(at("AudioFile.json"), "garbage{");
+    fs::create_directory(at("elsewhere"));
+    fs::create_symlink(at("elsewhere/victim"), at("AudioFile.json.bad"));
+    const std::wstring kept = KeepBadCopy(at("AudioFile.json").wstring());
+    EXPECT_FALSE(fs::exists(at("elsewhere/victim")));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_FALSE(fs::is_symlink(fs::path(kept)));
+    EXPECT_EQ(content(fs::path(kept)), "garbage{");
 }
 
 } // namespace

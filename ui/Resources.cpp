@@ -45,7 +45,12 @@ Resources& Resources::instance()
 
 bool readSkinFile(const QString& path, QByteArray* bytes)
 {
-    FileContent c = ReadRegularFile(std::filesystem::path(QFile::encodeName(path).toStdString()), size_t(kMaxSkinFile));
+#ifdef _WIN32
+    const std::filesystem::path p(path.toStdWString());
+#else
+    const std::filesystem::path p(QFile::encodeName(path).toStdString());
+#endif
+    FileContent c = ReadRegularFile(p, size_t(kMaxSkinFile));
     if (c.status != FileStatus::Ok)
         return false;
     *bytes = QByteArray(c.bytes.data(), qsizetype(c.bytes.size()));

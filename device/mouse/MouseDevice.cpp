@@ -324,7 +324,7 @@ int CTarvenixMouseDevice::writeShootSequences()
         FileStatus status = FileStatus::Ok;
         const Json::Value file = ReadJsonFile(dataFolder() + L"ShootData_" + std::to_wstring(g) + L".Shoot", &status);
         if (status == FileStatus::Unreadable)
-            return 0; // the device keeps its guns rather than get empty ones
+            return kFilesUnreadable; // the device keeps its guns rather than get empty ones
         const Json::Value& all = Member(file, "Events");
         std::vector<std::array<uint8_t, 4>> events;
         for (Json::ArrayIndex e = 0; e < ElementCount(all); ++e)

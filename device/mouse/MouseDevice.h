@@ -50,7 +50,8 @@ public:
     bool gameLightShown() const { return userLight_.has_value(); }
     bool recordWrittenSinceRead() const { return recordWritten_; }
     void paintLights() override;
-    // The four shoot sequences of the data folder, to shoot memory.
+    // The four shoot sequences of the data folder, to shoot memory: 1 written, 0 not,
+    // kFilesUnreadable.
     int writeShootSequences();
     // The page's shoot editor (the guns of the data folder); null until the page is built.
     editors::CShootControlUI* shootEditor() const { return shootEditor_.get(); }

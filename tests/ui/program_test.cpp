@@ -7,6 +7,7 @@
 #include "ui/Resources.h"
 
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +153,35 @@ TEST_F(Program, ARuntimeFolderSomeoneElseCouldEnterIsRefused)
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"q9zen.lock"})
             << c.name << ": nothing made in it";
     }
+    if (::geteuid() != 0)
+        return;
+    // Without a folder named for it nor a desktop's: another user took "q9zen-$USER" in the shared
+    // temporary folder first, and the program takes a folder in the user's cache instead.
+    QTemporaryDir shared, home;
+    ASSERT_TRUE(shared.isValid() && home.isValid());
+    const QString taken = shared.filePath("q9zen-tester");
+    // Qt's own fallback for the desktop's runtime folder is in the same shared folder: taken too.
+    const QString qtFallback = shared.filePath("runtime-root");
+    for (const QString& f : {taken, qtFallback}) {
+        ASSERT_TRUE(QDir().mkdir(f));
+        ASSERT_EQ(::chown(f.toLocal8Bit().constData(), 65534, 65534), 0);
+    }
+    env.remove("Q9ZEN_RUNTIME_DIR");
+    env.remove("XDG_RUNTIME_DIR");
+    env.remove("XDG_CACHE_HOME");
+    env.insert("TMPDIR", shared.path());
+    env.insert("USER", "tester");
+    env.insert("HOME", home.path());
+    QProcess p;
+    start(p);
+    const QString socket = home.filePath(".cache/q9zen-runtime/Q9 Zen 1K Gaming Mouse.socket");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket) || p.state() != QProcess::Running; }, 10000))
+        << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(socket));
+    EXPECT_TRUE(QDir(taken).isEmpty()) << "nothing made in the other user's folder";
+    EXPECT_EQ(send({"--number", "16"}), 0);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 TEST_F(Program, CommandLinesThatCannotBeCarriedOutNameTheirFaultAndEndWithTwo)
@@ -327,6 +357,32 @@ TEST_F(Program, ASignalWhileABoxIsOpenEndsTheProgramInOrder)
     EXPECT_TRUE(err.contains("退出测试"));
 }
 
+// Boxes open at once (files that cannot be written under a one-block file-size limit: the
+// general box and the profile's own, stacked), then a companion asks the program to close: the
+// boxes return and the program ends, instead of staying without a window and holding its lock.
+TEST_F(Program, ACloseMessageWhileBoxesAreOpenEndsTheProgram)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -f 1 && exec \"$0\" \"$@\""), kApp,
+                                        QStringLiteral("--simulate"), QStringLiteral("mouse")});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (err.count("消息框 ") < 2 && t.elapsed() < 20000 && p.state() == QProcess::Running) {
+        QTest::qWait(20);
+        err += p.readAllStandardError();
+    }
+    ASSERT_GE(err.count("消息框 "), 1) << "a box is open: " << err.toStdString();
+    EXPECT_EQ(send({"--number", "16"}), 0);
+    ASSERT_TRUE(p.waitForFinished(20000)) << "the program ended";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    QLockFile lock(runtime.filePath("q9zen.lock"));
+    EXPECT_TRUE(lock.tryLock(0)) << "a later start is not taken for a copy still running";
+}
+
 TEST_F(Program, MessagesThatOnlyTheProgramItselfSendsAreRefusedFromOutside)
 {
     // The input hook's messages carry a pointer to a record; the key capture switch would grab the
@@ -464,23 +520,44 @@ TEST_F(Program, FilesThatCannotBeReadAreToldAndLeftAsTheyAre)
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardError());
     };
-    run("wait 700\nquit\n"); // the first start makes the user's files
+    // The first start makes the user's files: a macro, played by button 3.
+    run("wait 700\nanswer 1\nclick macro_Op_tab\nclick macro_btn_name_add\nclick key_Op_tab\nclick key_3\n"
+        "item keyset_function_combo 9\nitem keyset_macro_combo 0\nclick key_butt_prosave\nwait 300\nquit\n");
     const QString mouse = data + "/mouse/";
     const QStringList profiles = QDir(mouse).entryList({"*.Json"}, QDir::Files | QDir::CaseSensitive);
     ASSERT_EQ(profiles.size(), 1);
-    QFile list(mouse + "macro.config");
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(R"({ "MacroInfo" : [ { "Guid" : "2026_01_01_00_00_00_000", "MacroName" : "Mine" } ] })");
-    list.close();
+    auto lock = [&](const QString& f) {
+        if (root)
+            EXPECT_EQ(::chown(f.toLocal8Bit().constData(), 0, 0), 0);
+        ::chmod(f.toLocal8Bit().constData(), root ? 0600 : 0000);
+    };
+    // The commands the mouse was sent (traced as "命令" and the report's first bytes).
+    auto commands = [](const QString& said) {
+        QList<int> out;
+        const QStringList lines = said.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i] == QStringLiteral("命令"))
+                out << lines[i + 1].split(' ', Qt::SkipEmptyParts).value(3).toInt(nullptr, 16);
+        return out;
+    };
+    // With the macro list unreadable, saving another button writes neither keys nor macros (the
+    // mouse would get button 3 as its factory action), and does not blame the device.
+    lock(mouse + "macro.config");
+    const QString keySave = run("answer 1\nanswer 1\nwait 700\nclick key_Op_tab\nclick key_4\nitem keyset_function_combo 2\n"
+                                "click key_butt_prosave\nwait 300\nquit\n");
+    EXPECT_TRUE(keySave.contains("macro.config cannot be read (Permission denied)")) << keySave.toStdString();
+    EXPECT_FALSE(commands(keySave).contains(0x09)) << "no key block";
+    EXPECT_FALSE(commands(keySave).contains(0x15)) << "no macro memory";
+    EXPECT_FALSE(keySave.contains("message_text_7")) << "the device is not blamed";
+    ::chmod((mouse + "macro.config").toLocal8Bit().constData(), 0644);
+
     const QStringList locked = {mouse + "macro.config", mouse + profiles[0], data + "/AudioFile.json"};
     std::map<QString, QByteArray> before;
     for (const QString& f : locked) {
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
         before[f] = file.readAll();
-        if (root)
-            ASSERT_EQ(::chown(f.toLocal8Bit().constData(), 0, 0), 0);
-        ::chmod(f.toLocal8Bit().constData(), root ? 0600 : 0000);
+        lock(f);
     }
     const QString said = run("answer 1\nanswer 1\nanswer 1\nanswer 1\nwait 700\n"
                              "click system_Op_tab\nvalue DPI_slider_1 40\nwait 300\nquit\n");

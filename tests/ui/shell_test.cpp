@@ -1167,6 +1167,7 @@ TEST_F(Shell, FirmwarePromptForOldFirmwareOfAPresentMouseOnly)
         {"0x226E", "0x105", true},  // the cable mouse, old firmware
         {"0x226E", "0x106", false}, // up to date
         {"0x226F", "0x103", false}, // no receiver is plugged
+        {"0x226E", "0x105", false}, // answered once this run: a flood of reports asks no more
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.product) + " " + c.version);
