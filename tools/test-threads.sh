@@ -10,8 +10,8 @@ configure_sanitized_tree build-tsan "-O1 -fsanitize=thread" "-fsanitize=thread"
 cmake --build build-tsan -j"$(nproc)" --target q9_tests q9_ui_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
 QT_QPA_PLATFORM=offscreen ./build-tsan/tests/q9_tests --gtest_brief=1
-# The command-line tests start the program as a child process, and the end-to-end audio test a
-# sound server and the capture companion: the tool cannot follow a fork of a threaded process.
+# The command-line tests start the program as a child process, and the audio tests a sound server
+# and the capture companion (not built here): the tool cannot follow a fork of a threaded process.
 QT_QPA_PLATFORM=offscreen ./build-tsan/tests/q9_ui_tests --gtest_brief=1 \
-  --gtest_filter=-Program.*:*/ProgramEnds.*:AudioCapture.ATonePlayedOnTheDesktopLightsTheKeyboard
+  --gtest_filter=-Program.*:*/ProgramEnds.*:AudioCapture.ATonePlayedOnTheDesktopLightsTheKeyboard:Companion.*
 echo "thread-sanitized device and window tests: clean"

@@ -358,6 +358,11 @@ long peakKb(qint64 pid)
 // stays bounded instead of growing with the flood.
 TEST(Companion, WhatAProgramDoesNotTakeIsBoundedUnderAFloodOfCommands)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory in quarantine (hundreds of MB under this flood): the peak
+    // says nothing of what the companion holds.
+    GTEST_SKIP() << "peak memory is the sanitizer's";
+#endif
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     const QByteArray programSocket = (runtime.path() + QStringLiteral("/Q9 Zen 1K Gaming Mouse.socket")).toLocal8Bit();
