@@ -141,8 +141,9 @@ TEST_F(Program, ARuntimeFolderSomeoneElseCouldEnterIsRefused)
         planted.write("1\nq9zen\nhost\n");
         planted.close();
         ::chmod(folder.toLocal8Bit().constData(), c.mode);
-        if (c.othersOwn)
+        if (c.othersOwn) {
             ASSERT_EQ(::chown(folder.toLocal8Bit().constData(), 65534, 65534), 0);
+        }
         env.insert("Q9ZEN_RUNTIME_DIR", folder);
         QProcess p;
         start(p);
@@ -527,8 +528,9 @@ TEST_F(Program, FilesThatCannotBeReadAreToldAndLeftAsTheyAre)
     const QStringList profiles = QDir(mouse).entryList({"*.Json"}, QDir::Files | QDir::CaseSensitive);
     ASSERT_EQ(profiles.size(), 1);
     auto lock = [&](const QString& f) {
-        if (root)
+        if (root) {
             EXPECT_EQ(::chown(f.toLocal8Bit().constData(), 0, 0), 0);
+        }
         ::chmod(f.toLocal8Bit().constData(), root ? 0600 : 0000);
     };
     // The commands the mouse was sent (traced as "命令" and the report's first bytes).
