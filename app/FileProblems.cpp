@@ -7,11 +7,11 @@
 #include "ui/Resources.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace q9::app {
 namespace {

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace q9 {
 
@@ -799,10 +800,12 @@ bool CTarvenixUSBDevice::keyFilesUnreadable(const std::vector<KeyEntry>& keys) c
     const Json::Value macros = Member(readMacroList(dataFolder(), &status), "MacroInfo");
     if (status == FileStatus::Unreadable)
         return true;
-    for (const KeyEntry& k : keys) {
-        if (!IsMacroAction(k.current) || k.current.param1 >= ElementCount(macros))
-            continue;
-        const std::string guid = ReadString(Member(Element(macros, Json::ArrayIndex(k.current.param1)), "Guid"));
+    std::set<int> played; // each macro file once, however many keys play it
+    for (const KeyEntry& k : keys)
+        if (IsMacroAction(k.current) && k.current.param1 < ElementCount(macros))
+            played.insert(k.current.param1);
+    for (const int index : played) {
+        const std::string guid = ReadString(Member(Element(macros, Json::ArrayIndex(index)), "Guid"));
         if (guid.empty() || !ProfileList::PlainId(guid))
             continue;
         ReadJsonFile(dataFolder() + Utf8ToWide(guid) + L".mac", &status);

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <set>
 #include <type_traits>
 #include <utility>
 
@@ -28,8 +28,8 @@ namespace {
 
 std::mutex listenerMutex;
 std::function<void(const FileProblem&)> listener;
-// Problems told already, so that a file read at every step is reported once.
-std::map<std::pair<fs::path::string_type, int>, bool> told;
+// Files told as unreadable already, so that a file read at every step is reported once.
+std::set<fs::path::string_type> toldUnreadable;
 
 // For traces: UTF-8 whatever the system's narrow code page (a conversion that never throws).
 std::string pathText(const fs::path& p)
@@ -45,19 +45,19 @@ void tell(FileProblem::Kind kind, const fs::path& path, int error)
         std::lock_guard lock(listenerMutex);
         // A file read at every step is told once; every write that fails is told (each is the
         // user's change, or the program's, that did not last).
-        if (!listener || (kind == FileProblem::CannotRead && !told.emplace(std::make_pair(path.native(), int(kind)), true).second))
+        if (!listener || (kind == FileProblem::CannotRead && !toldUnreadable.insert(path.native()).second))
             return;
         l = listener;
     }
     l(FileProblem{kind, path, error});
 }
 
-// A read or write that works again may be told of once more when it fails later.
-void forget(FileProblem::Kind kind, const fs::path& path)
+// A file read again may be told of once more when it cannot be read later.
+void forgetUnreadable(const fs::path& path)
 {
     std::lock_guard lock(listenerMutex);
-    if (!told.empty())
-        told.erase(std::make_pair(path.native(), int(kind)));
+    if (!toldUnreadable.empty())
+        toldUnreadable.erase(path.native());
 }
 
 int processId()
@@ -249,7 +249,7 @@ FileContent ReadRegularFile(const fs::path& path, std::size_t cap)
         traceLazy([&] { return "file cannot be read (" + ErrorText(c.error) + "): " + pathText(path); });
         tell(FileProblem::CannotRead, path, c.error);
     } else if (c.status == FileStatus::Ok) {
-        forget(FileProblem::CannotRead, path);
+        forgetUnreadable(path);
     } else if (c.status != FileStatus::Missing) {
         traceLazy([&] { return std::string(c.status == FileStatus::NotAFile ? "not a regular file" : "file too large")
                                + ", ignored: " + pathText(path); });
@@ -291,7 +291,6 @@ int ReplaceFile(const fs::path& path, const std::string& bytes)
         tell(FileProblem::CannotWrite, path, error);
         return error;
     }
-    forget(FileProblem::CannotWrite, path);
     return 0;
 }
 
@@ -299,7 +298,7 @@ void SetFileProblemListener(std::function<void(const FileProblem&)> l)
 {
     std::lock_guard lock(listenerMutex);
     listener = std::move(l);
-    told.clear();
+    toldUnreadable.clear();
 }
 
 std::string ErrorText(int error)
