@@ -657,6 +657,13 @@ void CMainWnd::ApplyLanguage(int index)
     res.setLanguage(e.name);
     res.loadLanguage(e.file);
     res.reloadText();
+    // The window's name and the tray's tooltip in the language chosen (the title bar's label
+    // follows its text id).
+    if (res.hasText(QStringLiteral("main_title"))) {
+        setWindowTitle(res.text(QStringLiteral("main_title")));
+        if (tray_)
+            tray_->setTooltip(windowTitle());
+    }
     storeLanguageId(e.id);
     trace("写成功！");
     for (QWidget* w : {aboutWnd_.data(), settingsWnd_.data(), musicWnd_.data()})

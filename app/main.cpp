@@ -223,6 +223,13 @@ int main(int argc, char** argv)
     // Messages that exist before anything else runs.
     q9::app::registerStartupMessages();
 
+    // What the window paints while it stays open is the light preview: a few small areas several
+    // times a second. Through X shared memory each paint first waits for the server to be done
+    // with the last one (a round trip and two thread wake-ups a frame); sent in the request the
+    // same pixels cost the program and the server less. A variable the user set stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(q9::app::kProductName));
     QApplication::setQuitOnLastWindowClosed(false);

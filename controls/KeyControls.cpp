@@ -112,8 +112,10 @@ LightFrame::~LightFrame()
 {
     for (auto& [parent, rects] : areas_) {
         mergeNeighbours(rects);
+        QRegion area;
         for (const QRect& r : rects)
-            parent->update(r);
+            area += r;
+        parent->repaint(area);
     }
 }
 
@@ -262,17 +264,16 @@ void CDeviceKeyButtonUI::paintLightLayer(QPainter& p)
         mask_ = shape.convertToFormat(QImage::Format_Alpha8);
         tinted_ = QImage();
     }
-    const QRgb tint = qRgba(qRed(lightColor_), qGreen(lightColor_), qBlue(lightColor_), brightness_);
+    // The colour is kept in the tinted copy, the brightness is the opacity it is drawn with: a
+    // breathing zone (the same colour, its brightness stepping) is only blended again.
+    const QRgb tint = lightColor_ | 0xFF000000u;
     if (tinted_.size() != pixels || tintedColor_ != tint) {
         if (tinted_.size() != pixels)
             tinted_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        // Premultiplied colour for each coverage value, the brightness taken as opacity.
-        QRgb table[256];
-        const uint r = qRed(tint), g = qGreen(tint), b = qBlue(tint), k = qAlpha(tint);
-        for (uint a = 0; a < 256; ++a) {
-            const uint alpha = a * k / 255;
-            table[a] = qRgba(int(r * alpha / 255), int(g * alpha / 255), int(b * alpha / 255), int(alpha));
-        }
+        QRgb table[256]; // the premultiplied colour for each coverage value
+        const uint r = qRed(tint), g = qGreen(tint), b = qBlue(tint);
+        for (uint a = 0; a < 256; ++a)
+            table[a] = qRgba(int(r * a / 255), int(g * a / 255), int(b * a / 255), int(a));
         for (int y = 0; y < pixels.height(); ++y) {
             const uchar* m = mask_.constScanLine(y);
             auto* out = reinterpret_cast<QRgb*>(tinted_.scanLine(y));
@@ -281,10 +282,15 @@ void CDeviceKeyButtonUI::paintLightLayer(QPainter& p)
         }
         tintedColor_ = tint;
     }
+    if (brightness_ == 0)
+        return;
+    const qreal opacity = p.opacity();
+    p.setOpacity(opacity * brightness_ / 255.0);
     if (tinted_.size() == size() && !p.deviceTransform().isScaling())
         p.drawImage(QPoint(0, 0), tinted_); // one pixel per pixel: the blend without scaling
     else
         p.drawImage(QRectF(rect()), tinted_, QRectF(tinted_.rect()));
+    p.setOpacity(opacity);
 }
 
 CSelectPanelUI::CSelectPanelUI(QWidget* parent) : ui::VerticalLayout(parent)

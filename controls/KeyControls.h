@@ -66,10 +66,12 @@ private:
     void repaintSelf(); // itself, or its part of the picture when the picture draws it
 };
 
-// One frame of zone colours: the buttons that changed are repainted together. Neighbouring areas
-// are merged while that adds little empty space, so a frame that changes many zones leaves the
-// window a few simple areas to paint instead of a ragged region of many small pieces (each piece
-// costs every widget under it a pass), nor one large box (whose pixels all get blended again).
+// One frame of zone colours: the buttons that changed are painted together, at once (a frame is
+// already timed to the display; waiting for the next pass of the event loop would only cost that
+// pass again). Neighbouring areas are merged while that adds little empty space, so a frame that
+// changes many zones leaves the window a few simple areas to paint instead of a ragged region of
+// many small pieces (each piece costs every widget under it a pass), nor one large box (whose
+// pixels all get blended again).
 class LightFrame {
 public:
     LightFrame() = default;

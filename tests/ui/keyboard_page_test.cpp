@@ -258,8 +258,9 @@ TEST_P(HostEffectThroughTheReceiver, TheKeyboardShowsAStandInAndTheChoiceIsKeptF
 {
     const std::string how = GetParam().how;
     startWith(how == "same mode" ? "keyboard,keyboard-receiver,mouse" : "keyboard,keyboard-receiver");
-    if (how == "same mode")
+    if (how == "same mode") {
         ASSERT_TRUE(synced()) << "the mouse, which joins the shared effect, was read";
+    }
     showKeyboard();
     cmd("click deng_Op_tab");
     auto* effects = qobject_cast<ui::Combo*>(ui::Window::findSubControlByName(kb, QStringLiteral("light_combo_modeSelect")));
