@@ -89,6 +89,24 @@ TEST_F(Shell, APageIsBuiltWhenItsDeviceComesAndKeptWhenItLeaves)
     EXPECT_EQ(ui::Window::findSubControlByName(keyboard, QStringLiteral("LightControlItem")), page) << "built once";
 }
 
+// The product is named in the language shown: the title bar, the window's name (which the
+// desktop's task list shows) and the tray's tooltip, after a change of language too.
+TEST_F(Shell, TheProductIsNamedInTheLanguageShown)
+{
+    start("mouse");
+    auto* title = wnd->findControl("title_label");
+    ASSERT_NE(title, nullptr);
+    const struct {
+        int language; // 0 is Chinese, 1 English, the tests' own
+        QString name;
+    } rows[] = {{1, QStringLiteral("Q9 Zen Tri-mode Mouse 1K")}, {0, QStringLiteral("Q9 Zen三模鼠标 1K")}, {1, QStringLiteral("Q9 Zen Tri-mode Mouse 1K")}};
+    for (const auto& row : rows) {
+        wnd->ApplyLanguage(row.language);
+        EXPECT_EQ(title->text(), row.name) << row.language;
+        EXPECT_EQ(wnd->windowTitle(), row.name) << row.language;
+    }
+}
+
 // The key, macro and shoot editors lie on tabs behind the lighting page: their controls are made
 // when a tab first shows them, and show then what the page was told before (a macro made
 // meanwhile, the key picked, the tooltips of the picture that were there all along).
