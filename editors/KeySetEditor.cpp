@@ -200,7 +200,7 @@ KeyEntry CKeySetControlUI::BuildEntry()
 {
     pull();
     KeyEntry e = model_.BuildEntry();
-    push(); // a fire interval below the least shows the least
+    push(); // each number as it was kept, held to its range
     return e;
 }
 

@@ -41,9 +41,18 @@ bool takeRow(const std::array<ListRow, N>& rows, int row, KeyAction& a)
     return true;
 }
 
-uint8_t motionTiming(const std::string& delay, const std::string& speed)
+// The number in an edit held to the range its label states, before anything is stored: the edit
+// then shows what is kept (a byte's cut would turn 256 into 0 past every check).
+int heldTo(std::string& text, int low, int high)
 {
-    return uint8_t((leadingInt(delay) & 0x0F) * 16 + (leadingInt(speed) & 0x0F));
+    const int v = std::clamp(leadingInt(text), low, high);
+    text = std::to_string(v);
+    return v;
+}
+
+uint8_t motionTiming(std::string& delay, std::string& speed)
+{
+    return uint8_t(heldTo(delay, 0, 15) * 16 + heldTo(speed, 0, 15));
 }
 
 } // namespace
@@ -122,26 +131,23 @@ KeyEntry KeySetModel::BuildEntry()
     case PageSwing: {
         a.type = kSwing;
         a.param1 = motionTiming(view_.swingDelay, view_.swingSpeed);
-        const int n = leadingInt(view_.swingCount);
-        a.param2 = uint8_t(view_.swingDirectionRow == 1 ? (n | 0x80) : (n & 0x7F));
+        const int n = heldTo(view_.swingCount, 0, 127);
+        a.param2 = uint8_t(view_.swingDirectionRow == 1 ? (n | 0x80) : n);
         break;
     }
     case PageWheel: {
         a.type = kWheel;
         a.param1 = motionTiming(view_.wheelDelay, view_.wheelSpeed);
-        const int n = leadingInt(view_.wheelCount);
-        a.param2 = uint8_t(view_.wheelDirectionRow == 1 ? ((128 - n) | 0x80) : (n & 0x7F));
+        // The second direction is the count's negative in one byte; no notches are no notches
+        // either way (the negative of 0 would read back as 128).
+        const int n = heldTo(view_.wheelCount, 0, 127);
+        a.param2 = uint8_t(view_.wheelDirectionRow == 1 && n > 0 ? 256 - n : n);
         break;
     }
     case PageFire: {
-        int interval = leadingInt(view_.fireInterval);
-        if (interval < kMinFireInterval) {
-            interval = kMinFireInterval;
-            view_.fireInterval = std::to_string(kMinFireInterval);
-        }
         a.type = kFire;
-        a.param1 = uint8_t(interval);
-        a.param2 = uint8_t(leadingInt(view_.fireCount));
+        a.param1 = uint8_t(heldTo(view_.fireInterval, kMinFireInterval, 255));
+        a.param2 = uint8_t(heldTo(view_.fireCount, 0, 255));
         break;
     }
     case PageKeyboard: {
@@ -158,7 +164,7 @@ KeyEntry KeySetModel::BuildEntry()
             const int p = std::max(0, view_.macroPlayRow);
             if (p == 4) {
                 a.type = kMacroTimes;
-                a.param2 = uint8_t(leadingInt(view_.macroRepeat));
+                a.param2 = uint8_t(heldTo(view_.macroRepeat, 1, 255));
             } else {
                 a.type = kMacroAction;
                 a.param2 = uint8_t(p);

@@ -320,7 +320,10 @@ void CMacroControlUI::InsertMouseEvent(uint32_t message, int variant)
         e.type = variant < 2 ? 4 : 5;
         e.action = variant == 0 || variant == 2 ? "down" : "up";
         ui::Control* edit = find(edits[variant]);
-        e.button = edit ? leadingInt(edit->text().toStdString()) & 0xFF : 0;
+        // The distance is one byte: held to it (and shown so), not cut (300 would move 44).
+        e.button = edit ? std::clamp(leadingInt(edit->text().toStdString()), 0, 255) : 0;
+        if (edit && edit->text() != QString::number(e.button))
+            edit->setText(QString::number(e.button));
     } else if (message == 0x020B || message == 0x020C) {
         e.type = 1;
         e.button = variant == 0 ? 0x10 : 0x08;

@@ -58,16 +58,27 @@ TEST_F(KeyModel, EachPageBuildsItsAction)
         {"shortcut row 0: right Ctrl + O", PageShortcut, [](KeySetView& v) { v.shortcutRow = 0; }, act(0x20, 0x10, 0x12)},
         {"swing, second direction, 3", PageSwing,
          [](KeySetView& v) { v.swingDirectionRow = 1, v.swingCount = "3", v.swingDelay = "2", v.swingSpeed = "5"; }, act(0x11, 0x25, 0x83)},
-        {"swing, first direction, 200 keeps seven bits", PageSwing,
-         [](KeySetView& v) { v.swingDirectionRow = 0, v.swingCount = "200", v.swingDelay = "0", v.swingSpeed = "0"; }, act(0x11, 0, 200 & 0x7F)},
+        {"swing, first direction, 200 is held to 127", PageSwing,
+         [](KeySetView& v) { v.swingDirectionRow = 0, v.swingCount = "200", v.swingDelay = "0", v.swingSpeed = "0"; }, act(0x11, 0, 127)},
+        {"swing, second direction, 0", PageSwing,
+         [](KeySetView& v) { v.swingDirectionRow = 1, v.swingCount = "0", v.swingDelay = "0", v.swingSpeed = "0"; }, act(0x11, 0, 0x80)},
         {"wheel, second direction, 3", PageWheel,
          [](KeySetView& v) { v.wheelDirectionRow = 1, v.wheelCount = "3", v.wheelDelay = "0", v.wheelSpeed = "0"; }, act(0x12, 0, 0xFD)},
-        {"delay 17 and speed 18 keep their low four bits", PageWheel,
-         [](KeySetView& v) { v.wheelDirectionRow = 0, v.wheelCount = "1", v.wheelDelay = "17", v.wheelSpeed = "18"; }, act(0x12, 0x12, 1)},
+        {"wheel, second direction, 127", PageWheel,
+         [](KeySetView& v) { v.wheelDirectionRow = 1, v.wheelCount = "127", v.wheelDelay = "0", v.wheelSpeed = "0"; }, act(0x12, 0, 0x81)},
+        {"wheel, second direction, 0 is no notches (not 128)", PageWheel,
+         [](KeySetView& v) { v.wheelDirectionRow = 1, v.wheelCount = "0", v.wheelDelay = "0", v.wheelSpeed = "0"; }, act(0x12, 0, 0)},
+        {"wheel, second direction, 128 is held to 127", PageWheel,
+         [](KeySetView& v) { v.wheelDirectionRow = 1, v.wheelCount = "128", v.wheelDelay = "0", v.wheelSpeed = "0"; }, act(0x12, 0, 0x81)},
+        {"delay 17 and speed 18 are held to 15", PageWheel,
+         [](KeySetView& v) { v.wheelDirectionRow = 0, v.wheelCount = "1", v.wheelDelay = "17", v.wheelSpeed = "18"; }, act(0x12, 0xFF, 1)},
         {"fire interval 5 is raised to 10", PageFire, [](KeySetView& v) { v.fireInterval = "5", v.fireCount = "3"; }, act(0x14, 10, 3)},
-        {"fire interval 300 keeps its low byte", PageFire, [](KeySetView& v) { v.fireInterval = "300", v.fireCount = "2x"; }, act(0x14, 44, 2)},
+        {"fire interval 300 is held to 255", PageFire, [](KeySetView& v) { v.fireInterval = "300", v.fireCount = "2x"; }, act(0x14, 255, 2)},
+        {"fire interval 256 is not 0", PageFire, [](KeySetView& v) { v.fireInterval = "256", v.fireCount = "256"; }, act(0x14, 255, 255)},
         {"macro 2, play mode 1", PageMacro, [](KeySetView& v) { v.macroRow = 2, v.macroPlayRow = 1; }, act(0x70, 2, 1)},
         {"macro 1 five times", PageMacro, [](KeySetView& v) { v.macroRow = 1, v.macroPlayRow = 4, v.macroRepeat = "5"; }, act(0x71, 1, 5)},
+        {"macro 1 256 times is 255, not 0", PageMacro, [](KeySetView& v) { v.macroRow = 1, v.macroPlayRow = 4, v.macroRepeat = "256"; }, act(0x71, 1, 255)},
+        {"macro 1 0 times is once", PageMacro, [](KeySetView& v) { v.macroRow = 1, v.macroPlayRow = 4, v.macroRepeat = "0"; }, act(0x71, 1, 1)},
         {"no macro chosen keeps the action", PageMacro, [](KeySetView& v) { v.macroRow = -1; }, act(0x10, 0x10, 0)},
         {"gun 3", PageGun, [](KeySetView& v) { v.gunRow = 3; }, act(0x72, 3, 0)},
         {"keyboard page chosen: nothing yet", PageKeyboard, [](KeySetView&) {}, act(0x20, 0, 0)},
@@ -83,12 +94,34 @@ TEST_F(KeyModel, EachPageBuildsItsAction)
     }
 }
 
-TEST_F(KeyModel, AFireIntervalBelowTheLeastShowsTheLeast)
+// What is kept is what the edits show afterwards: a number outside its label's range shows the
+// end of the range it was held to.
+TEST_F(KeyModel, ANumberOutsideItsRangeShowsWhatWasKept)
 {
-    choosePage(PageFire);
-    m.view().fireInterval = "5";
-    m.BuildEntry();
-    EXPECT_EQ(m.view().fireInterval, "10");
+    struct Case {
+        const char* what;
+        int page;
+        std::string KeySetView::*field;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"fire interval below the least", PageFire, &KeySetView::fireInterval, "5", "10"},
+        {"fire interval past a byte", PageFire, &KeySetView::fireInterval, "256", "255"},
+        {"fire count past a byte", PageFire, &KeySetView::fireCount, "300", "255"},
+        {"wheel notches", PageWheel, &KeySetView::wheelCount, "128", "127"},
+        {"wheel delay", PageWheel, &KeySetView::wheelDelay, "16", "15"},
+        {"swing count", PageSwing, &KeySetView::swingCount, "999", "127"},
+        {"swing speed", PageSwing, &KeySetView::swingSpeed, "20", "15"},
+        {"within the range", PageFire, &KeySetView::fireCount, "7", "7"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        choosePage(c.page);
+        m.view().*c.field = c.typed;
+        m.BuildEntry();
+        EXPECT_EQ(m.view().*c.field, c.shown) << c.what;
+    }
 }
 
 TEST_F(KeyModel, AnActionIsShownOnItsPageAndBuildsBackTheSame)

@@ -3,7 +3,7 @@
 #include "ui/Resources.h"
 
 #include <QEvent>
-#include <QIntValidator>
+#include <QValidator>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -51,6 +51,29 @@ QPalette editPalette(QPalette pal, QRgb text)
     return pal;
 }
 
+// Digits only, and never a number above the top: QIntValidator lets a number of as many digits as
+// the top through while it is typed ("300" for 0-127), which the edit then keeps.
+class NumberRange : public QValidator {
+public:
+    NumberRange(int low, int high, QObject* parent) : QValidator(parent), low_(low), high_(high) {}
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        for (const QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        bool ok = false;
+        const qlonglong v = input.toLongLong(&ok);
+        if (!ok || v > high_)
+            return Invalid;
+        return v < low_ ? Intermediate : Acceptable;
+    }
+
+private:
+    int low_, high_;
+};
+
 } // namespace
 
 Edit::Edit(QWidget* parent) : Control(parent), edit_(new QLineEdit(this))
@@ -87,7 +110,16 @@ bool Edit::setAttribute(const QString& name, const QString& value)
     else if (n == QLatin1String("password")) edit_->setEchoMode(isTrue(value) ? QLineEdit::Password : QLineEdit::Normal);
     else if (n == QLatin1String("numberonly")) {
         if (isTrue(value))
-            edit_->setValidator(new QIntValidator(0, 999999999, edit_));
+            setNumberRange(0, 999999999);
+    } else if (n == QLatin1String("range")) {
+        // "low,high": typing takes no number above what the label beside the edit allows
+        const QStringList v = value.split(QLatin1Char(','));
+        bool lowOk = false, highOk = false;
+        const int low = v.size() == 2 ? v[0].trimmed().toInt(&lowOk) : 0;
+        const int high = v.size() == 2 ? v[1].trimmed().toInt(&highOk) : 0;
+        if (!lowOk || !highOk || low > high)
+            return false;
+        setNumberRange(low, high);
     } else if (n == QLatin1String("prompttext")) edit_->setPlaceholderText(value);
     else if (n == QLatin1String("prompttextid")) {
         promptId_ = value;
@@ -101,6 +133,14 @@ bool Edit::setAttribute(const QString& name, const QString& value)
     }
     applyStyle();
     return true;
+}
+
+void Edit::setNumberRange(int low, int high)
+{
+    const QValidator* before = edit_->validator();
+    edit_->setValidator(new NumberRange(low, high, edit_));
+    if (before && before->parent() == edit_)
+        delete before;
 }
 
 QString Edit::text() const { return edit_->text(); }

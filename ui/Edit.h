@@ -20,6 +20,8 @@ public:
     void textIdsChanged() override;
     void setReadOnly(bool on);
     void setMaxChar(int n);
+    // Digits only, and no number above high can be typed (one below low may be, on its way).
+    void setNumberRange(int low, int high);
     QLineEdit* lineEdit() const { return edit_; }
 
 protected:

@@ -13,6 +13,8 @@
 
 #include "ShellFixture.h"
 
+#include <QLineEdit>
+
 #include <linux/input-event-codes.h>
 
 namespace q9 {
@@ -117,7 +119,15 @@ TEST_F(KeyEditor, EveryFamilyOfActionsReachesTheMouseByteForByte)
          {"item keyset_function_combo 3", "item keyset_mousewheel_combo 1", "text keyset_mousewheel_num_edit 3",
           "killfocus keyset_mousewheel_num_edit"},
          {0x12, 0x00, 0xFD}},
+        {"wheel down 0 is no notches, not 128",
+         {"item keyset_function_combo 3", "item keyset_mousewheel_combo 1", "text keyset_mousewheel_num_edit 0",
+          "killfocus keyset_mousewheel_num_edit"},
+         {0x12, 0x00, 0x00}},
         {"DPI cycle", {"item keyset_function_combo 4", "item keyset_mousedpi_combo 2"}, {0x13, 0x03, 0x00}},
+        {"fire, interval 256 and 300 clicks are held to a byte, not cut",
+         {"item keyset_function_combo 5", "text keyset_mousefire_interval_edit 256", "text keyset_mousefire_num_edit 300",
+          "killfocus keyset_mousefire_interval_edit"},
+         {0x14, 255, 255}},
         {"fire, interval typed too small",
          {"item keyset_function_combo 5", "text keyset_mousefire_interval_edit 4", "text keyset_mousefire_num_edit 3",
           "killfocus keyset_mousefire_interval_edit"},
@@ -131,6 +141,10 @@ TEST_F(KeyEditor, EveryFamilyOfActionsReachesTheMouseByteForByte)
          {"item keyset_function_combo 9", "item keyset_macro_combo 0", "item keyset_macro_over_combo 4",
           "text keyset_macro_cycle_edit 7", "killfocus keyset_macro_cycle_edit"},
          {0x71, 0x00, 0x07}},
+        {"macro 0 256 times is 255 times, not none",
+         {"item keyset_function_combo 9", "item keyset_macro_combo 0", "item keyset_macro_over_combo 4",
+          "text keyset_macro_cycle_edit 256", "killfocus keyset_macro_cycle_edit"},
+         {0x71, 0x00, 0xFF}},
         {"gun 3", {"item keyset_function_combo 10", "item keyset_gunkey_combo 2"}, {0x72, 0x02, 0x00}},
         {"paste shortcut", {"item keyset_function_combo 11", "item keyset_combokey_combo 6"}, {0x20, 0x10, 0x19}},
         {"back to the factory action", {"item keyset_function_combo 0"}, {0x10, 0x10, 0x00}},
@@ -146,6 +160,33 @@ TEST_F(KeyEditor, EveryFamilyOfActionsReachesTheMouseByteForByte)
     }
     // The macro that the key used went to the macro memory as its first sequence.
     EXPECT_EQ(mouse->macroMemory()[4], 1);
+}
+
+// The edits take, as typed, only numbers their labels allow.
+TEST_F(KeyEditor, TypingStopsAtTheRangeTheLabelStates)
+{
+    startMouse();
+    pick(3);
+    struct Case {
+        const char* page;
+        const char* edit;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"3", "keyset_mousewheel_num_edit", "300", "30"},
+        {"3", "keyset_mousewheel_delay_edit", "16", "1"},
+        {"5", "keyset_mousefire_interval_edit", "256", "25"},
+        {"5", "keyset_mousefire_num_edit", "255", "255"},
+    };
+    for (const Case& c : cases) {
+        cmd(QStringLiteral("item keyset_function_combo %1").arg(c.page));
+        auto* edit = qobject_cast<ui::Edit*>(editor()->find(c.edit));
+        ASSERT_NE(edit, nullptr) << c.edit;
+        edit->lineEdit()->clear();
+        QTest::keyClicks(edit->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.edit;
+    }
 }
 
 TEST_F(KeyEditor, ApplyIsPendingUntilSavedAndTheProfileKeepsWhatWasSaved)
@@ -183,8 +224,9 @@ TEST_F(KeyEditor, TheKeysTitleFollowsTheLanguage)
     for (int language : {0, 1}) {
         wnd->ApplyLanguage(language);
         EXPECT_EQ(title->text(), editor()->describe(wnd->mice()[0]->keyList()[4].defaults)) << language;
-        if (language == 0)
+        if (language == 0) {
             EXPECT_NE(title->text(), before) << "the other language names it otherwise";
+        }
     }
     EXPECT_EQ(title->text(), before) << "back in the first language";
 }

@@ -150,15 +150,16 @@ TEST_F(MacroEditor, EventsAreEditedInTheListAndSaved)
     addMacro();
     cmd("menu left_click");        // empty list: at 0 and 1
     cmd("menu right_down");        // after the selected row 1
-    cmd("text mouse_y_up_edit 300"); // a distance keeps its low byte
+    cmd("text mouse_y_up_edit 300"); // a distance is held to its byte (not cut to 44) and shown so
     cmd("click macro_inset_moveupkey_btn");
-    EXPECT_EQ(rows(), "1:1:down | 1:1:up | 1:2:down | 5:44:down");
+    EXPECT_EQ(rows(), "1:1:down | 1:1:up | 1:2:down | 5:255:down");
+    EXPECT_EQ(editor()->find("mouse_y_up_edit")->text(), QStringLiteral("255"));
     cmd("click macro_btn_uptop");
-    EXPECT_EQ(rows(), "5:44:down | 1:1:down | 1:1:up | 1:2:down");
+    EXPECT_EQ(rows(), "5:255:down | 1:1:down | 1:1:up | 1:2:down");
     EXPECT_EQ(editor()->rows().selected, 0);
     cmd("click macro_btn_up"); // row 0 cannot move up
     cmd("click macro_btn_downbottom");
-    EXPECT_EQ(rows(), "1:1:down | 1:1:up | 1:2:down | 5:44:down");
+    EXPECT_EQ(rows(), "1:1:down | 1:1:up | 1:2:down | 5:255:down");
     // A delay typed into a row is saved; an empty one is saved as 0.
     auto* list = qobject_cast<ui::List*>(editor()->find("macro_action_list"));
     ASSERT_EQ(list->count(), 4);
