@@ -123,22 +123,17 @@ void CMainWnd::keySave()
     CTarvenixUSBDevice* d = currentDevice();
     if (!hasKeys(d))
         return;
-    const int macros = d->writeMacros(d->usedMacros());
-    if (macros != 0 && macros != -1 && macros != CTarvenixUSBDevice::kFilesUnreadable) {
-        // The macros do not fit: the key falls back to its factory action; nothing is written.
-        downloadReport(macros, 2);
-        d->keyEditor()->ShowDefault();
-        keyApply();
-        return;
-    }
+    // Keys that play a macro the device cannot hold go back to their factory action (told); the
+    // rest of the keys is written.
+    const int macros = writeMacrosOf(*d);
     if (macros == -1)
-        downloadReport(-1, 2);
+        downloadReport(-1);
     const int keys = d->writeCurrentKeyMap(0);
     d->saveProfile();
     SetEditState(false, true);
     // A block that could not be read was not written; a device out of reach gets the keys later.
     if (keys < 0 && macros == 0)
-        downloadReport(-1, 2);
+        downloadReport(-1);
 }
 
 void CMainWnd::keyCapture(bool on)

@@ -373,10 +373,12 @@ void CMainWnd::shootWrite()
     CTarvenixMouseDevice* m = currentMouse();
     if (!m || currentDevice() != m)
         return;
-    const int macros = m->writeMacros(m->usedMacros());
-    downloadReport(macros, 2);
+    const int macros = writeMacrosOf(*m);
+    downloadReport(macros);
+    if (!m->macroMisfit().empty())
+        m->writeCurrentKeyMap(0); // keys went back to their factory action; the macros were renumbered
     if (m->writeShootSequences() == 0 && macros == 0)
-        downloadReport(-1, 0); // told once
+        downloadReport(-1); // told once
 }
 
 void CMainWnd::showMacroMenu()

@@ -236,7 +236,7 @@ void CMainWnd::windowInitStep()
     hide();
     tellDevicesHidden(true);
     deviceEnvironment().saveFailed = [this](const std::wstring& path) { reportSaveFailure(path); };
-    deviceEnvironment().writeFailed = [this] { downloadReport(-1, 0); };
+    deviceEnvironment().writeFailed = [this] { downloadReport(-1); };
     deviceEnvironment().tellUser = [this](const std::string& text) {
         ShowMessageBox(this, QString(), QString::fromStdString(text), dpi(), false, 0);
     };
@@ -903,10 +903,10 @@ void CMainWnd::profileSwitch()
     if (!d)
         return;
     d->writeSettings(0, 0, 1, screenWidth_, screenHeight_);
-    const int macros = d->writeMacros(d->usedMacros());
-    downloadReport(macros, 0);
+    const int macros = writeMacrosOf(*d);
+    downloadReport(macros);
     if (d->writeCurrentKeyMap(0) < 0 && macros >= 0)
-        downloadReport(-1, 0); // the keys were not written (told once with the macros)
+        downloadReport(-1); // the keys were not written (told once with the macros)
 }
 
 void CMainWnd::reportSaveFailure(const std::wstring& path)
@@ -928,35 +928,32 @@ void CMainWnd::reportSaveFailure(const std::wstring& path)
     ShowMessageBox(this, QString(), text, dpi(), false, 0);
 }
 
-void CMainWnd::downloadReport(int r, int caller)
+void CMainWnd::downloadReport(int r)
 {
-    // A file the write needs cannot be read: the box of files says which, the device is not blamed.
-    if (r == 0 || r == CTarvenixUSBDevice::kFilesUnreadable)
-        return;
-    if (r == -1) {
+    // kFilesUnreadable: the box of files says which file, the device is not blamed.
+    if (r == -1)
         ShowMessageBox(this, QString(), QStringLiteral("message_text_7"), dpi(), true, 0);
-        return;
+}
+
+int CMainWnd::writeMacrosOf(CTarvenixUSBDevice& d)
+{
+    const int r = d.writeUsedMacros();
+    const CTarvenixUSBDevice::MacroMisfit& misfit = d.macroMisfit();
+    if (misfit.empty())
+        return r;
+    QStringList names;
+    for (const std::wstring& name : misfit.names)
+        names << QString::fromStdWString(name);
+    QString message = QString::fromLatin1(misfit.events > 0 ? "message_text_26" : "message_text_16");
+    if (ui::Control* probe = findControl(QStringLiteral("str_test"))) {
+        probe->setTextIsId(true);
+        probe->setText(message);
+        message = probe->text();
     }
-    ui::Control* probe = findControl(QStringLiteral("str_test"));
-    auto text = [&](const char* id, int n) {
-        QString t = QString::fromLatin1(id);
-        if (probe) {
-            probe->setTextIsId(true);
-            probe->setText(t);
-            t = probe->text();
-        }
-        return t.replace(QStringLiteral("%d"), QString::number(n));
-    };
-    QString message;
-    if (caller == 2) {
-        message = text("message_text_16", r - 64);
-    } else if (caller == 1) {
-        message = text("message_text_16", r);
-    } else {
-        const int base = currentMouse() ? currentMouse()->deviceInfo()[6] : 0;
-        message = 128 * base < 4 * r ? text("message_text_16", (r - 128 * base) / 4 + 1) : text("message_text_26", r - 250);
-    }
+    message.replace(QStringLiteral("%d"), QString::number(misfit.events > 0 ? misfit.events : misfit.over));
+    message.replace(QStringLiteral("%s"), names.join(QStringLiteral(", ")));
     ShowMessageBox(this, QString(), message, dpi(), false, 0);
+    return r;
 }
 
 void CMainWnd::defaultButton()
@@ -972,7 +969,7 @@ void CMainWnd::defaultButton()
     const int settings = d->writeSettings(0, 0, 1, screenWidth_, screenHeight_);
     // Out of reach, the writes are owed to the mouse and go when it answers again; say so.
     if ((keys < 0 && keys != CTarvenixUSBDevice::kFilesUnreadable) || settings != 1)
-        downloadReport(-1, 0);
+        downloadReport(-1);
 }
 
 void CMainWnd::saveCustomEq()
@@ -1004,10 +1001,10 @@ void CMainWnd::profileReset()
     d->refreshPage();
     ResetAudioDocument();
     d->writeSettings(0, 0, 1, screenWidth_, screenHeight_);
-    const int macros = d->writeMacros(d->usedMacros());
-    downloadReport(macros, 0);
+    const int macros = writeMacrosOf(*d);
+    downloadReport(macros);
     if (d->writeCurrentKeyMap(0) < 0 && macros >= 0)
-        downloadReport(-1, 0); // the keys were not written (told once with the macros)
+        downloadReport(-1); // the keys were not written (told once with the macros)
 }
 
 void CMainWnd::gameLightEvent(uint64_t variant, int64_t effect)

@@ -186,9 +186,11 @@ public:
     // The desktop asks the program to end (a logout, SIGTERM): it ends as "exit" from the tray
     // does, once any open box or menu has been answered with "cancel".
     void endOnRequest(int signalNumber);
-    // The message a download of macros gets: r from writeMacros; caller 0 profile switch or mouse
-    // reset, 1 keyboard reset, 2 key save.
-    void downloadReport(int r, int caller);
+    // The message a write gets: -1, a device that failed, is told; nothing else.
+    void downloadReport(int r);
+    // The macros the device's keys play, written; macros that do not fit are told (which, and why)
+    // and the keys that played them go back to their factory action. Returns as writeUsedMacros.
+    int writeMacrosOf(CTarvenixUSBDevice& d);
     // A profile could not be written: the user is told once, with the file's path.
     void reportSaveFailure(const std::wstring& path);
     void setLightControl(bool on, bool broadcast);

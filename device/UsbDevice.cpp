@@ -880,8 +880,12 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
         return -1;
     info_ = info;
     const Json::Value macros = Member(readMacroList(dataFolder()), "MacroInfo");
+    misfit_ = {};
     if (ElementCount(macros) == 0 || list.empty())
         return 0;
+    auto nameOf = [&](int index) {
+        return Utf8ToWide(ReadString(Member(Element(macros, Json::ArrayIndex(std::max(0, index))), "MacroName")));
+    };
     std::vector<std::vector<std::array<uint8_t, 4>>> sequences;
     for (int index : list) {
         const std::string guid = ReadString(Member(Element(macros, Json::ArrayIndex(std::max(0, index))), "Guid"));
@@ -892,8 +896,12 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
             const Json::Value file = ReadJsonFile(dataFolder() + Utf8ToWide(guid) + L".mac");
             const Json::Value& all = Member(file, "Events");
             const Json::ArrayIndex n = ElementCount(all);
-            if (int(n) > kMaxMacroEvents)
-                return int(n);
+            if (int(n) > kMaxMacroEvents) {
+                misfit_.macros = {index};
+                misfit_.names = {nameOf(index)};
+                misfit_.events = int(n);
+                return kMacrosDoNotFit;
+            }
             for (Json::ArrayIndex e = 0; e < n; ++e)
                 events.push_back(encodeMacroEvent(Element(all, e)));
         }
@@ -901,14 +909,52 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
     }
     const std::vector<uint8_t> image = buildSequenceImage(sequences);
     const size_t capacity = size_t(info_[6]) * 128;
-    if (image.size() > capacity)
-        return int((image.size() - capacity) / 4) + 1;
+    if (image.size() > capacity) {
+        // The macros used first are kept as far as they fit; those after do not fit.
+        size_t fit = 0;
+        while (fit < sequences.size()
+               && buildSequenceImage({sequences.begin(), sequences.begin() + long(fit + 1)}).size() <= capacity)
+            ++fit;
+        for (size_t i = fit; i < list.size(); ++i) {
+            misfit_.macros.push_back(list[i]);
+            misfit_.names.push_back(nameOf(list[i]));
+        }
+        misfit_.over = int((image.size() - capacity + 3) / 4);
+        return kMacrosDoNotFit;
+    }
     if (command_->beginConfig() != ResultOk)
         return -1;
     const int written = command_->writeMacroMemory(image.data(), image.size());
     const int closed = command_->endConfig();
     return written == ResultOk && closed == ResultOk ? 0 : -1;
 }
+
+int CTarvenixUSBDevice::writeUsedMacros()
+{
+    const int r = writeMacros(usedMacros());
+    if (r != kMacrosDoNotFit)
+        return r;
+    const MacroMisfit misfit = misfit_;
+    bool changed = false;
+    for (KeyEntry& key : keyList_)
+        if (IsMacroAction(key.current)
+            && std::find(misfit.macros.begin(), misfit.macros.end(), int(key.current.param1)) != misfit.macros.end()) {
+            key.current = key.defaults;
+            changed = true;
+        }
+    if (changed) {
+        if (CBasicProfiledata* doc = document())
+            doc->SetKeyList(keyList_);
+        saveProfile();
+        refreshKeyLabels();
+        if (keyEditor_ && selectedKey_ >= 0 && selectedKey_ < int(keyList_.size()))
+            keyEditor_->SetKeyEntry(keyList_[size_t(selectedKey_)]);
+    }
+    const int again = writeMacros(usedMacros());
+    misfit_ = misfit;
+    return again == kMacrosDoNotFit ? -1 : again;
+}
+
 int CTarvenixUSBDevice::writeSettings(int slot, int firstByte, int, int, int)
 {
     if (!profileLoaded())

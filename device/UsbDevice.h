@@ -192,10 +192,24 @@ public:
     // refused the block (owed too), kFilesUnreadable.
     virtual int writeKeyMap(int profile, const std::vector<KeyEntry>& keys);
     virtual int writeCurrentKeyMap(int profile) { return writeKeyMap(profile, keyList_); }
+    // Macros that the device cannot hold; macroMisfit() says which and why.
+    static constexpr int kMacrosDoNotFit = -4;
+    struct MacroMisfit {
+        std::vector<int> macros;         // their places in the macro list
+        std::vector<std::wstring> names;
+        int events = 0;                  // a macro longer than a key can play: its events
+        int over = 0;                    // otherwise: the events past the device's memory
+        bool empty() const { return macros.empty(); }
+    };
+    const MacroMisfit& macroMisfit() const { return misfit_; }
     // The listed macros as the device's macro image: 0 written (or nothing to write), -1 failed,
-    // kFilesUnreadable, otherwise the size error (a macro's event count over 60, or the excess
-    // over the memory).
+    // kFilesUnreadable, kMacrosDoNotFit (nothing written).
     virtual int writeMacros(const std::vector<int>& list);
+    // The macros the keys play, written: keys that play a macro the device cannot hold go back to
+    // their factory action (in the profile too, so that every later write does not fail the same
+    // way) and the rest is written. macroMisfit() then names what went back (empty: nothing).
+    // 0, -1 or kFilesUnreadable as writeMacros.
+    int writeUsedMacros();
     // The settings record to the device in one transaction, when the profile is loaded: 1 written;
     // 0 not, and owed to the device when it was out of reach or refused it.
     virtual int writeSettings(int slot, int firstByte, int flag, int screenWidth, int screenHeight);
@@ -410,6 +424,7 @@ protected:
 
 private:
     void runPreview(StopEvent& stop);
+    MacroMisfit misfit_;
     void runReader(StopEvent& stop, bool receiver);
 
     std::atomic<uint64_t> lightWordsLo_{0};

@@ -162,6 +162,62 @@ TEST_F(KeyEditor, EveryFamilyOfActionsReachesTheMouseByteForByte)
     EXPECT_EQ(mouse->macroMemory()[4], 1);
 }
 
+// A macro file that grew past what a key can play (edited by hand, or by another program) while a
+// key plays it: saving another key sets that key back, once told with the macro's name and its
+// events, writes the key that was edited, and later saves go through.
+TEST_F(KeyEditor, AMacroThatDoesNotFitSetsBackTheKeyThatPlaysItNotTheKeyEdited)
+{
+    startMouse();
+    writeMacros(wnd->mice()[0]->dataFolder());
+    restartProgram();
+    ASSERT_TRUE(synced());
+    pick(3);
+    cmd("item keyset_function_combo 9");
+    cmd("item keyset_macro_combo 1");
+    cmd("item keyset_macro_over_combo 1");
+    cmd("click key_butt_prosave");
+    ASSERT_EQ(mouse->keyBlock(0), factoryWith(3, {0x70, 0x00, 0x01}));
+    Json::Value file(Json::objectValue);
+    for (int i = 0; i < 70; ++i) {
+        Json::Value ev;
+        ev["Delay"] = "10";
+        ev["Type"] = 10;
+        ev["Action"] = i % 2 ? "up" : "down";
+        ev["Button"] = 4;
+        file["Events"].append(ev);
+    }
+    ASSERT_EQ(WriteJsonFile(wnd->mice()[0]->dataFolder() + L"m1.mac", file), 0);
+
+    app::DialogService& dialogs = app::DialogService::instance();
+    dialogs.setScripted(true);
+    dialogs.queueAnswer(1);
+    pick(4);
+    cmd("item keyset_function_combo 1");
+    cmd("item keyset_mousekey_combo 2");
+    cmd("click key_butt_prosave");
+    QString told = ui::Resources::instance().text("message_text_26");
+    told.replace("%d", "70").replace("%s", "Macro 1");
+    EXPECT_EQ(dialogs.lastMessage(), told);
+    EXPECT_FALSE(dialogs.takeUnanswered().has_value()) << "told once";
+    const auto& keys = wnd->mice()[0]->keyList();
+    EXPECT_EQ(keys[3].current, keys[3].defaults) << "the key that plays the macro is set back";
+    EXPECT_EQ(keys[4].current.stored(), 0x100200) << "the key edited keeps its change";
+    EXPECT_EQ(mouse->keyBlock(0), factoryWith(4, {0x10, 0x02, 0x00})) << "and the mouse has it";
+
+    // The profile keeps it: a restart and another save tell nothing more.
+    restartProgram();
+    ASSERT_TRUE(synced());
+    dialogs.setLastMessage({});
+    pick(5);
+    cmd("item keyset_function_combo 1");
+    cmd("item keyset_mousekey_combo 2");
+    cmd("click key_butt_prosave");
+    EXPECT_EQ(dialogs.lastMessage(), QString());
+    EXPECT_FALSE(dialogs.takeUnanswered().has_value());
+    EXPECT_EQ(wnd->mice()[0]->keyList()[3].current, wnd->mice()[0]->keyList()[3].defaults);
+    dialogs.setScripted(false);
+}
+
 // The edits take, as typed, only numbers their labels allow.
 TEST_F(KeyEditor, TypingStopsAtTheRangeTheLabelStates)
 {

@@ -378,13 +378,15 @@ TEST_F(MouseMacros, AKeyNamingAMissingMacroGetsItsDefault)
     EXPECT_EQ(device->keyList()[3].current, device->keyList()[3].defaults);
 }
 
-TEST_F(MouseMacros, TooManyEventsOrTooBigAnImageWritesNothing)
+TEST_F(MouseMacros, TooManyEventsOrTooBigAnImageWritesNothingAndSaysWhich)
 {
     macros({61});
     assign(0, 0x70, 0);
     mouse->clearReceived();
-    EXPECT_EQ(device->writeMacros(device->usedMacros()), 61);
+    EXPECT_EQ(device->writeMacros(device->usedMacros()), CTarvenixUSBDevice::kMacrosDoNotFit);
     EXPECT_TRUE(mouse->receivedCommands(0x15).empty());
+    EXPECT_EQ(device->macroMisfit().macros, (std::vector<int>{0}));
+    EXPECT_EQ(device->macroMisfit().events, 61);
 
     sim::MouseConfig small;
     small.macroUnits = 1; // 128 bytes
@@ -392,12 +394,16 @@ TEST_F(MouseMacros, TooManyEventsOrTooBigAnImageWritesNothing)
     plug(false);
     ASSERT_TRUE(open(4));
     device->syncFromDevice();
-    macros({60});
+    macros({20, 60});
     assign(0, 0x70, 0);
-    // 16 + 2 + 4 + 240 = 262 bytes: 134 too many.
-    EXPECT_EQ(device->writeMacros(device->usedMacros()), 134 / 4 + 1);
+    assign(1, 0x70, 1);
+    // 16 + 2·2 + 4 + 80 + 4 + 240 = 348 bytes: 220 too many, 55 events; the first macro alone fits.
+    EXPECT_EQ(device->writeMacros(device->usedMacros()), CTarvenixUSBDevice::kMacrosDoNotFit);
     EXPECT_TRUE(mouse->receivedCommands(0x15).empty());
+    EXPECT_EQ(device->macroMisfit().macros, (std::vector<int>{1}));
+    EXPECT_EQ(device->macroMisfit().over, 55);
     EXPECT_EQ(device->writeMacros({}), 0);
+    EXPECT_TRUE(device->macroMisfit().empty());
 }
 
 TEST_F(MouseObject, EventsSetTheProfileAndStageAndStopPromptly)

@@ -1145,29 +1145,6 @@ TEST(AboutWindow, ShowsTheTranslatedVersionText)
     ui::Resources::instance().release();
 }
 
-TEST_F(Shell, DownloadReportNumbersByCaller)
-{
-    start("mouse");
-    ASSERT_TRUE(synced());
-    const int base = wnd->mice()[0]->deviceInfo()[6]; // 32 units: 4096 bytes
-    ASSERT_EQ(base, 32);
-    auto report = [&](int r, int caller) {
-        app::DialogService::instance().clear();
-        if (r != 0)
-            app::DialogService::instance().queueAnswer(1);
-        wnd->downloadReport(r, caller);
-        return app::DialogService::instance().lastMessage();
-    };
-    EXPECT_EQ(report(0, 0), "");
-    EXPECT_EQ(report(-1, 0), "message_text_7");
-    ui::Resources& res = ui::Resources::instance();
-    const QString t16 = res.text("message_text_16"), t26 = res.text("message_text_26");
-    EXPECT_EQ(report(61, 0), QString(t26).replace("%d", "-189"));                 // 128·32 ≥ 4·61
-    EXPECT_EQ(report(1200, 0), QString(t16).replace("%d", QString::number((1200 - 4096) / 4 + 1)));
-    EXPECT_EQ(report(70, 1), QString(t16).replace("%d", "70"));
-    EXPECT_EQ(report(70, 2), QString(t16).replace("%d", "6"));
-}
-
 // The firmware prompt comes for old firmware of a mouse that is present, leaves the page and the
 // overlay alone, and Cancel closes only the prompt.
 TEST_F(Shell, FirmwarePromptForOldFirmwareOfAPresentMouseOnly)
