@@ -259,8 +259,8 @@ const std::vector<CMainWnd::Route>& CMainWnd::selectRoutes()
              if (checked(m)) w.lightDirection(false);
          }},
         {R::Whole, "deng_7color_check", "light multi-colour", [](CMainWnd& w, ui::TNotify&, int) { w.lightMultiColour(); }},
-        {R::Whole, "bullet_x_check", "bullet x", [](CMainWnd& w, ui::TNotify&, int) { if (auto* s = w.currentShootEditor()) s->DirectionChanged(); }},
-        {R::Whole, "bullet_y_check", "bullet y", [](CMainWnd& w, ui::TNotify&, int) { if (auto* s = w.currentShootEditor()) s->DirectionChanged(); }},
+        {R::Whole, "bullet_x_check", "bullet x", [](CMainWnd& w, ui::TNotify&, int) { if (auto* s = w.currentShootEditor()) s->DirectionToggled(); }},
+        {R::Whole, "bullet_y_check", "bullet y", [](CMainWnd& w, ui::TNotify&, int) { if (auto* s = w.currentShootEditor()) s->DirectionToggled(); }},
         {R::Whole, "magic_enable_option", "voice effect on", [](CMainWnd& w, ui::TNotify&, int) {
              if (auto* h = headset(w)) h->ToggleVoiceEffect();
          }},

@@ -657,13 +657,16 @@ void CMainWnd::ApplyLanguage(int index)
     res.setLanguage(e.name);
     res.loadLanguage(e.file);
     res.reloadText();
-    // The window's name and the tray's tooltip in the language chosen (the title bar's label
-    // follows its text id).
-    if (res.hasText(QStringLiteral("main_title"))) {
-        setWindowTitle(res.text(QStringLiteral("main_title")));
-        if (tray_)
-            tray_->setTooltip(windowTitle());
+    // The product's name in the language chosen: title bar, window name and tray tooltip (a
+    // language file made before the name was translated shows the original name).
+    const QString title = res.hasText(QStringLiteral("main_title")) ? res.text(QStringLiteral("main_title")) : kMainTitle;
+    setWindowTitle(title);
+    if (ui::Control* label = findControl(QStringLiteral("title_label"))) {
+        label->setTextIsId(false);
+        label->setText(title);
     }
+    if (tray_)
+        tray_->setTooltip(title);
     storeLanguageId(e.id);
     trace("写成功！");
     for (QWidget* w : {aboutWnd_.data(), settingsWnd_.data(), musicWnd_.data()})

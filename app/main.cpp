@@ -227,10 +227,13 @@ int main(int argc, char** argv)
     // times a second. Through X shared memory each paint first waits for the server to be done
     // with the last one (a round trip and two thread wake-ups a frame); sent in the request the
     // same pixels cost the program and the server less. A variable the user set stands.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+    const bool noSharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (noSharedMemory)
         qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication app(argc, argv);
+    if (noSharedMemory)
+        qunsetenv("QT_XCB_NO_MITSHM"); // read by now; the programs this one starts choose for themselves
     QApplication::setApplicationName(QString::fromLatin1(q9::app::kProductName));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -110,6 +110,8 @@ void mergeNeighbours(std::vector<QRect>& rects)
 
 LightFrame::~LightFrame()
 {
+    // Each panel paints its areas at once. (Not one paint from the window: the window's paint
+    // leaves out what opaque children cover, and the picture is one.)
     for (auto& [parent, rects] : areas_) {
         mergeNeighbours(rects);
         QRegion area;
@@ -121,19 +123,29 @@ LightFrame::~LightFrame()
 
 void LightFrame::set(CDeviceKeyButtonUI* button, uint32_t rgba)
 {
-    if (!button->setLightColor(uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba), false))
-        return;
-    QWidget* parent = button->parentWidget();
+    if (button->setLightColor(uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba), false))
+        add(button);
+}
+
+void LightFrame::setBackground(ui::Control* control, QRgb argb)
+{
+    if (control->changeBkColor(argb) && control->isVisible())
+        add(control);
+}
+
+void LightFrame::add(QWidget* widget)
+{
+    QWidget* parent = widget->parentWidget();
     if (!parent) {
-        button->update();
+        widget->update();
         return;
     }
     for (auto& [p, rects] : areas_)
         if (p == parent) {
-            rects.push_back(button->geometry());
+            rects.push_back(widget->geometry());
             return;
         }
-    areas_.push_back({parent, {button->geometry()}});
+    areas_.push_back({parent, {widget->geometry()}});
 }
 
 void CDeviceKeyButtonUI::showLightLayer(bool on)

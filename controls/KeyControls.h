@@ -79,8 +79,11 @@ public:
     LightFrame& operator=(const LightFrame&) = delete;
     ~LightFrame();
     void set(CDeviceKeyButtonUI* button, uint32_t rgba); // packed red, green, blue, brightness
+    // A control lit in one colour (a logo): its background, painted with the frame.
+    void setBackground(ui::Control* control, QRgb argb);
 
 private:
+    void add(QWidget* widget);
     std::vector<std::pair<QWidget*, std::vector<QRect>>> areas_;
 };
 

@@ -655,6 +655,11 @@ void CTarvenixUSBDevice::stopPreview() { previewThread_.stop(1000); }
 void CTarvenixUSBDevice::paintLights()
 {
     controls::LightFrame frame;
+    addLights(frame);
+}
+
+void CTarvenixUSBDevice::addLights(controls::LightFrame& frame)
+{
     for (int i = 0; i < int(lightButtons_.size()); ++i)
         if (auto* b = lightButtons_[size_t(i)])
             frame.set(b, zoneColor(i));

@@ -25,6 +25,7 @@ namespace q9 {
 class MessageTarget;
 namespace controls {
 class CDeviceKeyButtonUI;
+class LightFrame;
 }
 class CBasicProfiledata;
 namespace editors {
@@ -147,7 +148,8 @@ public:
     virtual void effectBlink();
     virtual void effectBlinkFour();
     virtual void effectOff();
-    virtual void paintLights();
+    // The picture's lights in the zone colours, painted as one frame.
+    void paintLights();
     // Whether the device's own lights are frames the host sends. The effect then steps on the
     // device's clock whether or not its picture can be seen, and every changed frame goes out.
     virtual bool needsDeviceFrames() const { return false; }
@@ -339,6 +341,8 @@ protected:
     // The shortest time between two frames of the picture: a picture of many lights costs more
     // a frame and is shown a little less often.
     virtual int previewFrameMs() const { return light::kPreviewFrameMs; }
+    // What a frame of the picture lights: the light buttons in their zones' colours.
+    virtual void addLights(controls::LightFrame& frame);
     // One step of the effect in the light state; returns the period until the next step in ms.
     virtual int stepPreview(int64_t now);
     // Whether the effect counts passes (every tick, run together when they fell due) rather than

@@ -90,6 +90,12 @@ void CShootControlUI::DirectionChanged()
     caption(find("bullet_y_check"), isSelected(find("bullet_y_check")), "mouse_move_to_up_text", "mouse_move_to_down_text");
 }
 
+void CShootControlUI::DirectionToggled()
+{
+    DirectionChanged();
+    SaveBullet();
+}
+
 void CShootControlUI::SaveBullet()
 {
     auto number = [&](const char* name) {

@@ -33,6 +33,8 @@ public:
     bool ExportGun(const std::wstring& path) const { return guns_.ExportGun(gun_, path); }
     // A direction option changed: its caption follows (the file changes with the next save).
     void DirectionChanged();
+    // The user turned a direction: the bullet keeps it at once (no edit has to lose its focus).
+    void DirectionToggled();
 
     int gun() const { return gun_; }
     int bullet() const { return bullet_; }

@@ -215,12 +215,18 @@ void Control::textIdsChanged()
 
 void Control::setBkColor(QRgb argb)
 {
+    if (changeBkColor(argb))
+        update();
+}
+
+bool Control::changeBkColor(QRgb argb)
+{
     if (bkColor_ == argb)
-        return;
+        return false;
     bkColor_ = argb;
     if (!children().isEmpty())
         ++lookGeneration;
-    update();
+    return true;
 }
 
 void Control::setBkImage(const QString& image)

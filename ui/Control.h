@@ -65,6 +65,8 @@ public:
     QRgb bkColor() const { return bkColor_; }
     int borderRound() const { return borderRound_; }
     void setBkColor(QRgb argb);
+    // The colour only: the caller repaints (true when it changed).
+    bool changeBkColor(QRgb argb);
     QString bkImage() const { return bkImage_; }
     void setBkImage(const QString& image);
     QRgb textColor() const { return textColor_; }

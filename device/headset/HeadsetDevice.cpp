@@ -42,11 +42,10 @@ void CTarvenixHX4120Device::syncFromDevice()
     update();
 }
 
-void CTarvenixHX4120Device::paintLights()
+void CTarvenixHX4120Device::addLights(controls::LightFrame& frame)
 {
-    if (!hostLightControl())
-        return;
-    CTarvenixUSBDevice::paintLights();
+    if (hostLightControl())
+        CTarvenixUSBDevice::addLights(frame);
 }
 
 CTarvenixUSBDevice::FrameSent CTarvenixHX4120Device::sendDeviceFrame()

@@ -27,7 +27,7 @@ public:
     // The headset has no settings memory to read: the profile and the page are all there is.
     void syncFromDevice() override;
     // The picture, while host light control is on (off, the picture is left as it is).
-    void paintLights() override;
+    void addLights(controls::LightFrame& frame) override;
     // While host light control is on the headset's lights are the host's frames, twelve colour
     // reports each.
     bool needsDeviceFrames() const override { return hostLightControl() && command_->isOpen(); }

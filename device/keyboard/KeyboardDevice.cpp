@@ -457,9 +457,8 @@ int CTarvenixKeyboardDevice::stepPreview(int64_t now)
     }
 }
 
-void CTarvenixKeyboardDevice::paintLights()
+void CTarvenixKeyboardDevice::addLights(controls::LightFrame& frame)
 {
-    controls::LightFrame frame;
     for (int i = 0; i < int(keyButtons_.size()); ++i)
         if (auto* b = keyButtons_[size_t(i)])
             frame.set(b, zoneColor(i));

@@ -46,7 +46,7 @@ public:
     // The host's frames reach the keyboard: on its cable, with host light control on.
     bool canStream() const { return !command_->receiverMode() && hostLightControl(); }
     void lightControlChosen() override;
-    void paintLights() override;
+    void addLights(controls::LightFrame& frame) override;
     // On its cable with host light control on, the keyboard shows the frames of the host's
     // effects (audio, host colour) and of the effect shared by all devices.
     bool needsDeviceFrames() const override;

@@ -737,19 +737,16 @@ int CTarvenixMouseDevice::stepPreview(int64_t now)
     }
 }
 
-void CTarvenixMouseDevice::paintLights()
+void CTarvenixMouseDevice::addLights(controls::LightFrame& frame)
 {
-    CTarvenixUSBDevice::paintLights();
-    controls::LightFrame frame;
+    CTarvenixUSBDevice::addLights(frame);
     for (int i = 0; i < int(zoneButtons_.size()); ++i)
         if (auto* b = zoneButtons_[size_t(i)]; b && b->isVisible())
             frame.set(b, zoneColor(i));
-    if (logo_ && logoLight_ >= 0) {
-        const uint32_t c = zoneColor(logoLight_);
-        logo_->setBkColor(0xFF000000u | (c >> 8));
-    }
-    // Each button repaints its own region when its colour changed; the picture under it is
-    // repainted there too, so the whole picture is never painted again for a frame.
+    if (logo_ && logoLight_ >= 0)
+        frame.setBackground(logo_, 0xFF000000u | (zoneColor(logoLight_) >> 8));
+    // Only the areas whose colour changed are painted, the picture under them there too: the
+    // whole picture is never painted again for a frame.
 }
 
 } // namespace q9

@@ -49,7 +49,7 @@ public:
     // A game's light event shows for a while instead of the user's light.
     bool gameLightShown() const { return userLight_.has_value(); }
     bool recordWrittenSinceRead() const { return recordWritten_; }
-    void paintLights() override;
+    void addLights(controls::LightFrame& frame) override;
     // The four shoot sequences of the data folder, to shoot memory: 1 written, 0 not,
     // kFilesUnreadable.
     int writeShootSequences();

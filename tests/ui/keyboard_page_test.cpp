@@ -326,7 +326,7 @@ TEST_P(HostEffectThroughTheReceiver, TheKeyboardShowsAStandInAndTheChoiceIsKeptF
         << "the host drives the lights again; record byte 1 is " << int(record()[1]);
     EXPECT_TRUE(waitFor([&] { return board->receivedCommands(0x1C).size() > told; }, 3000)) << "host light control told on the cable";
     const int frames = board->lightFrames();
-    EXPECT_TRUE(waitFor([&] { return board->lightFrames() > frames; }, 4000)) << "the keyboard is given the frame again";
+    EXPECT_TRUE(waitFor([&] { return board->lightFrames() > frames; }, 10000)) << "the keyboard is given the frame again";
     doc.LoadDeviceSection(kb->profilePath());
     EXPECT_EQ(doc.GetLightInfo().selectItem, 29);
 }

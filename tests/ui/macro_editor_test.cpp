@@ -513,6 +513,41 @@ TEST_F(MacroEditor, AFileThatIsNoMacroIsRefusedAndAMacroFileIsImportedAndExporte
     EXPECT_EQ(wnd->mice()[0]->keyEditor()->model().view().macroCount, 2) << "the key editor offers it";
 }
 
+// A direction turned and nothing else: the bullet keeps it (no edit has to lose its focus), in
+// the gun file and on the mouse.
+TEST_F(MacroEditor, ABulletsDirectionAloneIsKept)
+{
+    startMouse();
+    cmd("click key_Op_tab");
+    cmd("click key_3");
+    cmd("item keyset_function_combo 10");
+    cmd("click keyset_gun_edit_btn");
+    editors::CShootControlUI* guns = wnd->currentShootEditor();
+    ASSERT_NE(guns, nullptr);
+    cmd("click bullet_op_1");
+    const editors::Bullet before = guns->guns().ReadBullet(0, 1);
+    const struct {
+        const char* line;
+        bool left, up;
+    } rows[] = {
+        {"select bullet_y_check 1", before.left, true},
+        {"select bullet_x_check 1", true, true},
+        {"select bullet_y_check 0", true, false},
+    };
+    for (const auto& row : rows) {
+        cmd(row.line);
+        const editors::Bullet b = guns->guns().ReadBullet(0, 1);
+        EXPECT_EQ(b.left, row.left) << row.line;
+        EXPECT_EQ(b.up, row.up) << row.line;
+        EXPECT_EQ(b.x, before.x) << row.line;
+        EXPECT_EQ(b.delay, before.delay) << row.line;
+    }
+    cmd("click bullet_op_2");
+    cmd("click bullet_op_1");
+    EXPECT_TRUE(qobject_cast<ui::Option*>(guns->find("bullet_x_check"))->isSelected()) << "shown again as kept";
+    EXPECT_FALSE(qobject_cast<ui::Option*>(guns->find("bullet_y_check"))->isSelected());
+}
+
 TEST_F(MacroEditor, ABulletChangedIsDownloadedWithTheGuns)
 {
     startMouse();
