@@ -344,7 +344,7 @@ intptr_t CMainWnd::handleCustomMessage(uint32_t msg, uint64_t wParam, int64_t lP
             c->setVisible(true);
         return 0;
     case kLanguageChanged:
-        ApplyLanguage(int(wParam));
+        ApplyLanguage(int(wParam), true);
         return 0;
     case kMsgArrival:
         AttachInterface(int(wParam));
@@ -642,15 +642,21 @@ int CMainWnd::ReadStoredLanguage() const
     return list.empty() ? 0 : chooseLanguage(list, storedLanguageId(), QLocale::system());
 }
 
-void CMainWnd::ApplyLanguage(int index)
+void CMainWnd::ApplyLanguage(int index, bool chosen)
 {
-    if (index == languageIndex_)
-        return;
     const auto list = readLanguageList(languageListPath());
     if (index < 0 || index >= int(list.size())) {
         trace("语言配置不可用");
         return;
     }
+    // Only the user's choice is kept: a language found from the desktop follows the desktop at
+    // the next start. A choice of the language shown is kept too.
+    if (chosen) {
+        storeLanguageId(list[size_t(index)].id);
+        trace("写成功！");
+    }
+    if (index == languageIndex_)
+        return;
     languageIndex_ = index;
     const LanguageEntry& e = list[size_t(index)];
     ui::Resources& res = ui::Resources::instance();
@@ -667,8 +673,6 @@ void CMainWnd::ApplyLanguage(int index)
     }
     if (tray_)
         tray_->setTooltip(title);
-    storeLanguageId(e.id);
-    trace("写成功！");
     for (QWidget* w : {aboutWnd_.data(), settingsWnd_.data(), musicWnd_.data()})
         if (auto* t = dynamic_cast<MessageTarget*>(w))
             t->send(3089, 0, 0);

@@ -126,7 +126,8 @@ public:
     void SetEditState(bool lockStrip, bool idle);
     // Languages: the stored choice (or the desktop's), applied to every window.
     int ReadStoredLanguage() const;
-    void ApplyLanguage(int index);
+    // chosen: by the user (kept for the next start), not found from the desktop.
+    void ApplyLanguage(int index, bool chosen = false);
     int languageIndex() const { return languageIndex_; }
     // The settings window (one at a time); centred, or beside the settings button.
     void OpenSettingsWindow(bool centred);

@@ -215,14 +215,14 @@ void CSetWnd::StartUpdateCheck()
     checker_.start(rows_, update::serviceBaseUrl(), update::requestTimeoutMs());
 }
 
-void CSetWnd::rowChecked(int index, const update::UpdateRow& result, bool)
+void CSetWnd::rowChecked(int index, const update::UpdateRow& result, bool unreached)
 {
     const auto items = updateItems();
     if (index < 0 || index >= int(items.size()) || index >= int(rows_.size()))
         return;
     const ModelEntry& row = rows_[size_t(index)];
     update::UpdateRow r = result;
-    if (r.name.compare(QString::fromUtf8(update::kNoLinkServer), Qt::CaseInsensitive) == 0)
+    if (unreached)
         r.name.clear();
     if (r.name.isEmpty()) {
         r.currentVersion = update::installedText(row);

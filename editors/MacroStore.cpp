@@ -248,8 +248,13 @@ RenameResult MacroStore::RenameMacro(int index, const std::wstring& name)
     const std::wstring n = trimmed(name);
     if (n.empty())
         return RenameResult::Blank;
-    if (taken(n, entries_)) // the macro's own name too: nothing would change
+    // Another macro's name is taken; the macro's own in other letter case is a rename
+    // ("macro 1" to "Macro 1"), its own exactly is nothing to do.
+    if (n == entries_[size_t(index)].name)
         return RenameResult::Duplicate;
+    for (int i = 0; i < int(entries_.size()); ++i)
+        if (i != index && sameName(entries_[size_t(i)].name, n))
+            return RenameResult::Duplicate;
     WritableMember(WritableElement(WritableMember(doc_, "MacroInfo"), Json::ArrayIndex(index)), "MacroName") = WideToUtf8(n);
     if (!writeList()) {
         LoadList();

@@ -200,7 +200,7 @@ TEST_F(MacroStoreTest, HostileImportFilesAreRefusedAndNothingIsCreated)
     EXPECT_EQ(store.list().size(), 1u);
 }
 
-TEST_F(MacroStoreTest, RenameRefusesBlankAndTakenNamesTheOwnIncluded)
+TEST_F(MacroStoreTest, RenameRefusesBlankAndTakenNamesAndTheOwnUnchanged)
 {
     writeList({{"a", "macro_1"}, {"b", "Macro_2"}, {"c", "\xC3\x84rger"}});
     struct Case {
@@ -212,7 +212,6 @@ TEST_F(MacroStoreTest, RenameRefusesBlankAndTakenNamesTheOwnIncluded)
         {0, L"", RenameResult::Blank},
         {0, L"  \t ", RenameResult::Blank},
         {0, L"macro_1", RenameResult::Duplicate},
-        {0, L"MACRO_1", RenameResult::Duplicate},
         {0, L"macro_2", RenameResult::Duplicate},
         {0, L" macro_2 ", RenameResult::Duplicate},
         {0, L"\u00E4RGER", RenameResult::Duplicate}, // case beyond ASCII
@@ -228,6 +227,12 @@ TEST_F(MacroStoreTest, RenameRefusesBlankAndTakenNamesTheOwnIncluded)
     EXPECT_EQ(store.names()[1], L"Sch\u00FCsse");
     EXPECT_EQ(ReadString(Member(Element(Member(listFile(), "MacroInfo"), 1), "MacroName")), "Sch\xC3\xBC" "sse");
     EXPECT_EQ(ReadString(Member(Element(Member(listFile(), "MacroInfo"), 1), "Guid")), "b");
+
+    // The macro's own name in other letter case is a rename, not a duplicate.
+    EXPECT_EQ(store.RenameMacro(0, L"MACRO_1"), RenameResult::Renamed);
+    EXPECT_EQ(store.names()[0], L"MACRO_1");
+    EXPECT_EQ(store.RenameMacro(2, L"ÄRGER"), RenameResult::Renamed);
+    EXPECT_EQ(store.names()[2], L"ÄRGER");
 }
 
 TEST_F(MacroStoreTest, DeleteRemovesTheFileAndTheEntryAndLaterOnesMoveDown)

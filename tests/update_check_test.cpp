@@ -42,8 +42,15 @@ TEST(UpdateReply, RowsAsTheRepliesGiveThem)
         {"a newer application", appRow(102), R"({"name":"x","version":"103","version_name":"V1.0.3"})", 1, "V102", "V1.0.3", "x"},
         {"no name: unanswered", appRow(102), R"({"version":"999"})", 1, "V102", "", ""},
         {"not JSON", mouseRow(0x105), "<html>", 7, "", "", ""},
-        {"no connection", mouseRow(0x105), "NO_LINK_SERVER", 7, "", "", "NO_LINK_SERVER"},
+        {"a body that reads NO_LINK_SERVER was read: the service was reached", mouseRow(0x105), "NO_LINK_SERVER", 7, "", "", ""},
+        {"a version past 32 bits is no update (cut, 4294967399 would be 103)", appRow(102),
+         R"({"name":"x","version":"4294967399","version_name":"V?"})", 7, "V102", "V?", "x"},
+        {"a firmware version past 32 bits is no update", mouseRow(0x105), R"({"name":"x","version":"100000106"})", 7, "V0105", "V100000106", "x"},
+        {"a version far past 64 bits is no update", appRow(102), R"({"name":"x","version":"99999999999999999999999"})", 7, "V102", "", "x"},
     };
+    const update::UpdateRow unreached = update::evaluateReply(mouseRow(0x105), "{}", false);
+    EXPECT_EQ(unreached.name, QStringLiteral("NO_LINK_SERVER")) << "not reached";
+    EXPECT_EQ(unreached.status, 7);
     for (const Case& c : cases) {
         const update::UpdateRow r = update::evaluateReply(c.row, c.reply);
         EXPECT_EQ(r.status, c.status) << c.what;

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace q9::update {
@@ -46,10 +47,10 @@ QString installedText(const ModelEntry& row)
     return QStringLiteral("V%1").arg(uint32_t(row.version), 4, 16, QLatin1Char('0'));
 }
 
-UpdateRow evaluateReply(const ModelEntry& row, const QByteArray& reply)
+UpdateRow evaluateReply(const ModelEntry& row, const QByteArray& reply, bool reached)
 {
     UpdateRow r;
-    if (reply.startsWith(kNoLinkServer)) {
+    if (!reached) {
         r.name = QString::fromUtf8(kNoLinkServer);
         return r;
     }
@@ -62,16 +63,20 @@ UpdateRow evaluateReply(const ModelEntry& row, const QByteArray& reply)
     const QString offeredText = QString::fromStdString(ReadString(Member(v, "version")));
     r.deviceId = ReadInt(Member(v, "device_id"));
     r.latestVersion = QStringLiteral("V") + offeredText;
-    // Read as strtoul does: the leading number, 0 for none.
+    // Read as strtoul does: the leading number, 0 for none. One that does not fit the versions'
+    // 32 bits is no update (cut to them it could be any number).
     const QByteArray digits = offeredText.toLatin1();
-    const uint32_t offered = uint32_t(std::strtoul(digits.constData(), nullptr, isApplication(row) ? 10 : 16));
+    errno = 0;
+    const unsigned long long value = std::strtoull(digits.constData(), nullptr, isApplication(row) ? 10 : 16);
+    const bool fits = errno != ERANGE && value <= 0xFFFFFFFFull;
+    const uint32_t offered = fits ? uint32_t(value) : 0;
     if (isApplication(row)) {
         r.currentVersion = QStringLiteral("V%1").arg(row.version);
         r.latestVersion = r.versionName;
     } else {
         r.currentVersion = installedText(row);
     }
-    r.status = int32_t(offered) > int32_t(row.version) ? RowUpdatable : RowUpToDate;
+    r.status = fits && int32_t(offered) > int32_t(row.version) ? RowUpdatable : RowUpToDate;
     return r;
 }
 
@@ -127,7 +132,17 @@ int requestTimeoutMs()
     return ok && ms > 0 ? ms : kDefaultTimeoutMs;
 }
 
-UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this)) {}
+UpdateChecker::UpdateChecker(QObject* parent)
+    : QObject(parent), network_(new QNetworkAccessManager(this)), deadline_(new QTimer(this))
+{
+    deadline_->setSingleShot(true);
+    connect(deadline_, &QTimer::timeout, this, [this] {
+        if (reply_) {
+            timedOut_ = true;
+            reply_->abort(); // finished() follows
+        }
+    });
+}
 
 UpdateChecker::~UpdateChecker() { stop(); }
 
@@ -145,6 +160,7 @@ void UpdateChecker::start(const std::vector<ModelEntry>& rows, const QUrl& base,
 void UpdateChecker::stop()
 {
     next_ = -1;
+    deadline_->stop();
     if (reply_) {
         QNetworkReply* r = reply_;
         reply_ = nullptr;
@@ -172,6 +188,8 @@ void UpdateChecker::requestNext()
     // Certificates are checked as Qt does by default: an update answer from an impostor must not
     // be believed.
     reply_ = network_->post(request, body_);
+    timedOut_ = false;
+    deadline_->start(timeoutMs_);
     // Bounded: a reply larger than the buffer is given up, never stored whole.
     reply_->setReadBufferSize(kReplyLimit + 1);
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
@@ -188,17 +206,17 @@ void UpdateChecker::replied()
     if (!r)
         return;
     r->deleteLater();
+    deadline_->stop();
     const ModelEntry& row = rows_[size_t(next_)];
     QByteArray data = r->isOpen() ? r->read(kReplyLimit) : QByteArray();
-    // Without an HTTP answer (no connection, refused, timed out) the service was not reached.
-    const bool answered = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    // Without an HTTP answer (no connection, refused, timed out), or without a whole one in the
+    // time a request has, the service was not reached.
+    const bool answered = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !timedOut_;
     const bool cut = r->error() == QNetworkReply::OperationCanceledError && answered;
-    if (!answered)
-        data = kNoLinkServer;
-    else if (cut)
+    if (cut)
         data.clear(); // a reply larger than the buffer is no usable answer
-    UpdateRow result = evaluateReply(row, data);
-    const bool failed = result.name.compare(QString::fromUtf8(kNoLinkServer), Qt::CaseInsensitive) == 0;
+    UpdateRow result = evaluateReply(row, data, answered);
+    const bool failed = !answered;
     if (failed) {
         ++failures_;
         traceLazy([&] { return "update: " + r->errorString().toStdString(); });

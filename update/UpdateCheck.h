@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QUrl>
 
@@ -45,8 +46,9 @@ QString makeAppKey(const ModelEntry& row);
 QByteArray requestBody(const ModelEntry& row);
 // The installed version as the list shows it before the answer.
 QString installedText(const ModelEntry& row);
-// The reply read into a row; `reply` is kNoLinkServer when the service could not be reached.
-UpdateRow evaluateReply(const ModelEntry& row, const QByteArray& reply);
+// The reply read into a row. Not reached (no answer, or none within the time): the row's name is
+// kNoLinkServer. A reply that was read is never taken for that, whatever its body says.
+UpdateRow evaluateReply(const ModelEntry& row, const QByteArray& reply, bool reached = true);
 // 1.0.2 → 102: the build's own version in the number form the service compares.
 int installedAppVersion(const QString& displayVersion);
 int installedAppVersion();
@@ -82,6 +84,9 @@ private:
 
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QNetworkReply> reply_;
+    // The whole request is bounded (Qt's transfer time-out only bounds a pause between bytes).
+    QTimer* deadline_ = nullptr;
+    bool timedOut_ = false;
     QByteArray body_;
     std::vector<ModelEntry> rows_;
     QUrl base_;

@@ -9,6 +9,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -39,6 +40,9 @@ public:
     quint16 port() const { return server_->serverPort(); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(port()); }
     const QList<Request>& requests() const { return requests_; }
+    // The headers at once, then the body one byte every `ms` (0: all at once): a transfer that
+    // never pauses long enough to time out.
+    void setDribble(int ms) { dribbleMs_ = ms; }
 
     // A whole HTTP/1.1 response with this body.
     static QByteArray response(const QByteArray& body, int status = 200)
@@ -78,16 +82,32 @@ private:
         pending_.remove(s);
         requests_.push_back(r);
         const QByteArray answer = handler_(r);
-        if (!answer.isEmpty()) {
+        if (answer.isEmpty())
+            return;
+        if (dribbleMs_ <= 0) {
             s->write(answer);
             s->disconnectFromHost();
+            return;
         }
+        const qsizetype head = answer.indexOf("\r\n\r\n") + 4;
+        s->write(answer.left(head));
+        auto* timer = new QTimer(s);
+        connect(timer, &QTimer::timeout, s, [s, rest = answer.mid(head)]() mutable {
+            if (rest.isEmpty()) {
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(rest.left(1));
+            rest.remove(0, 1);
+        });
+        timer->start(dribbleMs_);
     }
 
     Handler handler_;
     std::unique_ptr<QTcpServer> server_;
     QList<Request> requests_;
     QHash<QTcpSocket*, QByteArray> pending_;
+    int dribbleMs_ = 0;
 };
 
 } // namespace q9::test

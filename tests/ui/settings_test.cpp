@@ -2,6 +2,7 @@
 // program follows, and the choice is kept), and the update list filled from a real HTTP server on
 // this machine — an update for the mouse, none for the program, no server, a server that never
 // answers, replies that are no answer.
+#include "app/Languages.h"
 #include "app/SettingsWnd.h"
 #include "platform/Messages.h"
 #include "ui/Combo.h"
@@ -110,12 +111,16 @@ TEST_F(Settings, RepliesThatAreNoAnswerAndServersThatAreNotThere)
         const char* what;
         TestHttpServer::Handler handler; // null: no server at all
         int overall;
+        int dribbleMs = 0; // the body one byte at a time, this far apart
     };
     const Case cases[] = {
         {"malformed replies: up to date, not failures", [](const auto&) { return TestHttpServer::response("{oops"); }, update::UpToDate},
         {"a reply larger than the buffer", [](const auto&) { return TestHttpServer::response(QByteArray(200000, ' ') + "{}"); },
          update::UpToDate},
-        {"the service says it has no link", [](const auto&) { return TestHttpServer::response("NO_LINK_SERVER"); }, update::NoAnswer},
+        {"a reply whose body reads NO_LINK_SERVER was read: no update, not no answer",
+         [](const auto&) { return TestHttpServer::response("NO_LINK_SERVER"); }, update::UpToDate},
+        {"a server that sends its headers and then a byte now and then", [](const auto&) { return TestHttpServer::response(QByteArray(4000, ' ') + "{}"); },
+         update::NoAnswer, 100},
         {"a server that never answers", [](const auto&) { return QByteArray(); }, update::NoAnswer},
         {"no server at all", nullptr, update::NoAnswer},
     };
@@ -125,6 +130,7 @@ TEST_F(Settings, RepliesThatAreNoAnswerAndServersThatAreNotThere)
         QString base = QStringLiteral("http://127.0.0.1:9/api/"); // the discard port: nothing listens
         if (c.handler) {
             server = std::make_unique<TestHttpServer>(c.handler);
+            server->setDribble(c.dribbleMs);
             base = server->baseUrl();
         }
         app::CSetWnd* w = open(base);
@@ -198,6 +204,12 @@ TEST_F(Settings, TheLanguageChosenChangesEveryTextAndIsKept)
 {
     start("mouse");
     ASSERT_TRUE(synced());
+    // The language found from the desktop is not kept as if chosen: the next start asks the
+    // desktop again.
+    EXPECT_FALSE(app::storedLanguageId().has_value()) << "nothing chosen, nothing stored";
+    restartProgram();
+    ASSERT_TRUE(synced());
+    EXPECT_FALSE(app::storedLanguageId().has_value());
     app::CSetWnd* w = open(QStringLiteral("http://127.0.0.1:9/api/"));
     ASSERT_NE(w, nullptr);
     auto* list = qobject_cast<ui::Combo*>(w->findControl(QStringLiteral("Language_combox_info")));
@@ -215,6 +227,7 @@ TEST_F(Settings, TheLanguageChosenChangesEveryTextAndIsKept)
         EXPECT_EQ(tab->text(), language == 0 ? QStringLiteral("按键") : QStringLiteral("Buttons"));
     }
     cmd("item Language_combox_info 1");
+    EXPECT_EQ(app::storedLanguageId(), 1033);
     cmd("click closebtn");
     restartProgram();
     EXPECT_EQ(wnd->languageIndex(), 1) << "the choice is kept";
