@@ -130,6 +130,14 @@ void CTarvenixHX4120Device::InitAudio()
     ReadAudioState();
 }
 
+namespace {
+
+// The chip keeps a level as a float fraction: 29 % comes back as 0.28999…, which cut would be 28
+// (and the next save would store that).
+int percentOf(double fraction) { return int(std::clamp<long>(std::lround(fraction * 100), 0, 100)); }
+
+} // namespace
+
 void CTarvenixHX4120Device::ReadAudioState()
 {
     if (!audio_.has(C) && !audio_.has(P))
@@ -137,13 +145,13 @@ void CTarvenixHX4120Device::ReadAudioState()
     if (auto v = audio_.get(C, "MuteControl"))
         system_.micInSelect = *v == 0 ? 1 : 0;
     if (auto v = audio_.get(C, "VolumeScalarControl"))
-        system_.micInValue = int(*v * 100);
+        system_.micInValue = percentOf(*v);
     monitoring_ = audio_.get(C, "GetAAMaxVol").has_value();
     if (monitoring_) {
         if (auto v = audio_.get(C, "AAMuteControl"))
             system_.micMonitorSelect = *v == 0 ? 1 : 0;
         if (auto v = audio_.get(C, "AAVolumeScalarControl"))
-            system_.micMonitorValue = int(*v * 100);
+            system_.micMonitorValue = percentOf(*v);
     }
     if (audio_.device(C).featureFlags & kVoiceEffectFeature)
         if (auto v = audio_.get(C, "Enable_MAGICVOICE"))

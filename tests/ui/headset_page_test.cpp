@@ -451,6 +451,15 @@ TEST_F(HeadsetPage, MicrophoneMonitoringAndVoiceEffect)
     EXPECT_EQ(capture("AAMuteControl"), 0.0);
     EXPECT_NEAR(*capture("AAVolumeScalarControl"), 0.7, 1e-6);
     EXPECT_EQ(saved().GetHeadsetSystem().micMonitorValue, 70);
+    // Read back from the chip (as after a re-plug), a level is what was set: the chip's float
+    // fraction is rounded, not cut (29 % is 0.28999… there).
+    for (int level : {29, 57, 58, 100, 1}) {
+        cmd(QStringLiteral("value 4120_MicIn_slider %1").arg(level));
+        cmd(QStringLiteral("value 4120_MicMoniter_slider %1").arg(level));
+        headset()->ReadAudioState();
+        EXPECT_EQ(headset()->headsetSystem().micInValue, level);
+        EXPECT_EQ(headset()->headsetSystem().micMonitorValue, level);
+    }
 
     // A set the chip refuses leaves the profile, and the switch shows what the chip does.
     chip().setFailingProperty("MuteControl");
