@@ -52,7 +52,8 @@ TEST(KeyboardAudio, LoudnessStartsARippleAtKey51EveryThirdLoudHandOverAndSilence
     } cases[] = {
         {"silence", 0, 0},
         {"levels of 2000: b = 25", 2000, 3},
-        {"levels beyond 2000: v = 500, b = 5", 5000, 15},
+        {"levels beyond 2000 are as loud as 2000 (louder never reacts less)", 5000, 3},
+        {"just past 2000", 2001, 3},
         {"half loud: p = 300, v = 300, b = 13", 1000, 6},
     };
     for (const auto& c : cases) {
@@ -108,10 +109,12 @@ TEST(KeyboardAudio, SpectrumColumnsHangFromTheTopAsLoudAsTheirBand)
     ASSERT_LT(at(0, 0), 170);
     EXPECT_EQ(out.zone(at(0, 0)), fore);
     EXPECT_EQ(out.zone(at(1, 0)), fore);
-    if (at(1, 3) < 170)
+    if (at(1, 3) < 170) {
         EXPECT_EQ(out.zone(at(1, 3)), back) << "below the lit rows";
-    if (at(5, 0) < 170)
+    }
+    if (at(5, 0) < 170) {
         EXPECT_EQ(out.zone(at(5, 0)), back) << "a silent band";
+    }
     // Without new levels the lit keys fade back to the background, each row once the row below it
     // has gone dark.
     for (int i = 0; i < 60; ++i)

@@ -41,7 +41,9 @@ void KeyboardEffects::storeAudioLevels(const std::array<int32_t, 25>& levels, bo
     int sum = 0;
     for (int32_t level : x) {
         const int p = int(std::min<int64_t>(std::max(level, 0), INT32_MAX / 600) * 600 / 2000);
-        sum += p > 600 ? 500 : 600 - p;
+        // Louder never reacts less: past 2000 a level counts as 2000 (it was taken as quiet as
+        // one of 333).
+        sum += 600 - std::min(p, 600);
     }
     const int m = sum / 25;
     const int b = 25 - m * 25 / 600;
