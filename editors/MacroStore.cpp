@@ -116,8 +116,15 @@ ImportProblem readEventFile(const std::wstring& path, std::string* bytes, size_t
     const Json::Value content = ParseJsonText(c.bytes);
     if (!content.isObject() || !Member(content, "Events").isArray())
         return ImportProblem::NotAMacro;
-    if (Member(content, "Events").size() > maxEvents)
+    const Json::Value& events = Member(content, "Events");
+    if (events.size() > maxEvents)
         return ImportProblem::TooManyEvents;
+    // A key or button number the device's byte cannot hold is no macro it could play (held to
+    // the byte it would be another key).
+    for (const Json::Value& e : events)
+        for (const char* byte : {"Button", "Type"})
+            if (const Json::Value& v = Member(e, byte); v.isNumeric() && !(v.asDouble() >= 0 && v.asDouble() <= 255))
+                return ImportProblem::NotAMacro;
     *bytes = std::move(c.bytes);
     return ImportProblem::Ok;
 }

@@ -166,6 +166,9 @@ TEST_F(MacroStoreTest, HostileImportFilesAreRefusedAndNothingIsCreated)
         return text + "]}";
     };
     dir.write("sixtyone.mac", events(size_t(kMaxEventsPerMacro) + 1));
+    dir.write("button300.mac", R"({"Events":[{"Action":"down","Button":300,"Delay":"10","Type":1}]})");
+    dir.write("buttonminus.mac", R"({"Events":[{"Action":"down","Button":-1,"Delay":"10","Type":1}]})");
+    dir.write("type256.mac", R"({"Events":[{"Action":"down","Button":4,"Delay":"10","Type":256}]})");
     dir.write("long.mac", events(19600));
     fs::create_symlink("/dev/zero", dir.path() / "zero.mac");
     ASSERT_EQ(::mkfifo((dir.path() / "fifo.mac").c_str(), 0600), 0);
@@ -184,6 +187,9 @@ TEST_F(MacroStoreTest, HostileImportFilesAreRefusedAndNothingIsCreated)
         {"eventsobject.mac", ImportProblem::NotAMacro},
         {"deep.mac", ImportProblem::NotAMacro},
         {"sixtyone.mac", ImportProblem::TooManyEvents},
+        {"button300.mac", ImportProblem::NotAMacro},
+        {"buttonminus.mac", ImportProblem::NotAMacro},
+        {"type256.mac", ImportProblem::NotAMacro},
         {"long.mac", ImportProblem::TooManyEvents},
         {"zero.mac", ImportProblem::Unreadable},
         {"fifo.mac", ImportProblem::Unreadable},
