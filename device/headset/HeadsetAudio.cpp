@@ -256,6 +256,8 @@ void CTarvenixHX4120Device::SetEqBand(int i)
     }
     const int value = voice_.GetBand(i);
     voice_.ShowBandCaption(i, value);
+    // A fresh chip has its equaliser off: a band moved is to be heard.
+    audio_.setInt(P, "Enable_EQ_GFX", 1);
     audio_.setInt(P, bandProperty(i), value);
 }
 
@@ -330,7 +332,8 @@ void CTarvenixHX4120Device::DeleteCustomEq()
     }
     doc.SetCustomEqNames(names);
     saveHeadset();
-    // The chip keeps the curve it plays until another is chosen.
+    // The chip plays what the page now shows (the deleted curve may have been the one playing).
+    writeBands(bands_);
     applied_ = profileEq();
 }
 

@@ -408,6 +408,21 @@ TEST_F(HeadsetPage, SavingNamesAndTheLimitOfTwenty)
     EXPECT_EQ(app::DialogService::instance().lastMessage(), QStringLiteral("message_text_eq_full"));
 }
 
+// A fresh chip has its equaliser off; moving a band is heard (the equaliser is switched on), and
+// so is a curve saved from the moved bands.
+TEST_F(HeadsetPage, OnAFreshChipAMovedBandIsHeard)
+{
+    startHeadset();
+    ASSERT_EQ(playback("Enable_EQ_GFX"), 0.0);
+    cmd("value 4120_eq_hz_slider_2 6");
+    EXPECT_EQ(playback("Enable_EQ_GFX"), 1.0);
+    EXPECT_EQ(playback("EQ_Slider3"), 6.0);
+    cmd("text custom_eq_name_edit Mine");
+    cmd("click hs_EQ_btn_save");
+    EXPECT_EQ(playback("Enable_EQ_GFX"), 1.0);
+    EXPECT_EQ(chipBands(), headset()->soundEditor().GetBands());
+}
+
 TEST_F(HeadsetPage, DeletingKeepsNamesAndCurvesPairedAndTheLastReturnsToPresetOne)
 {
     startHeadset();
@@ -425,16 +440,17 @@ TEST_F(HeadsetPage, DeletingKeepsNamesAndCurvesPairedAndTheLastReturnsToPresetOn
     EXPECT_EQ(doc.GetCustomEqValues(1).at(0), 3) << "C's curve moved up with its name";
     EXPECT_EQ(headset()->soundEditor().SelectedCustom(), 0);
     EXPECT_EQ(headset()->soundEditor().GetBand(0), 1);
+    EXPECT_EQ(chipBands(), headset()->soundEditor().GetBands()) << "the chip plays what the page shows";
 
     cmd("click hs_EQ_btn_delete");
-    chip().clearSets();
     cmd("click hs_EQ_btn_delete");
     EXPECT_TRUE(saved().GetCustomEqNames().empty());
     EXPECT_EQ(saved().GetHeadsetSystem().eqType, 1);
     EXPECT_TRUE(optionOn("4120_eq_option_1"));
     EXPECT_FALSE(wnd->findControl("custom_eq_option_layout")->isVisibleTo(wnd.get()));
     EXPECT_EQ(headset()->soundEditor().GetBands(), (std::vector<int>{7, 11, 2, -3, -1, 4, 9, 12, 9, 5}));
-    EXPECT_TRUE(chip().sets().empty()) << "the headset is not written by a delete";
+    EXPECT_EQ(chipBands(), headset()->soundEditor().GetBands()) << "the deleted curve no longer plays";
+    EXPECT_EQ(playback("Enable_EQ_GFX"), 1.0);
 }
 
 TEST_F(HeadsetPage, MicrophoneMonitoringAndVoiceEffect)
