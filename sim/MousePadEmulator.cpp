@@ -67,7 +67,7 @@ bool MousePadEmulator::pressLightButton()
 {
     {
         std::lock_guard lock(mutex_);
-        const size_t at = size_t(settings_->bytes[0]) * kReadStride + 1;
+        const size_t at = size_t(settings_->bytes[0]) * kWriteStride + 1;
         if (at >= settings_->bytes.size())
             return false;
         settings_->bytes[at] = uint8_t((settings_->bytes[at] + 1) % kEffects);

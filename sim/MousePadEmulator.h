@@ -16,8 +16,7 @@ public:
     static constexpr uint16_t kVid = 0x320F;
     static constexpr uint16_t kCablePid = 0x1004;
     static constexpr size_t kAreaBytes = 45;     // a profile's settings area
-    static constexpr size_t kReadStride = 25;    // the area of profile p is read at 25·p
-    static constexpr size_t kWriteStride = 64;   // a record is written at 64·slot
+    static constexpr size_t kWriteStride = 64;   // the record of profile p is at 64·p
     static constexpr int kSlots = 4;
     static constexpr uint8_t kEffects = 9;       // effect codes 0-8
 

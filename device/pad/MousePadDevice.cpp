@@ -105,8 +105,10 @@ void CTarvenixMousePadDevice::readSettings()
     uint8_t profile = 0;
     std::array<uint8_t, kPadAreaSize> area{};
     if (command_->readSettings(0, &profile, 1) != ResultOk
-        || command_->readSettings(uint16_t(profile * kPadReadStride), area.data(), area.size()) != ResultOk)
+        || command_->readSettings(uint16_t(profile * kPadProfileStride), area.data(), area.size()) != ResultOk)
         return;
+    // Read and written at the same place: the record of the profile the pad is on.
+    padProfile_ = profile;
     record_ = takePadRecord(area.data(), profile, effectCodes_);
     LightInfoRecord s = lightState();
     takePadLight(record_, s);
@@ -116,10 +118,10 @@ void CTarvenixMousePadDevice::readSettings()
     refreshPage();
 }
 
-CTarvenixUSBDevice::SettingsRecord CTarvenixMousePadDevice::settingsRecord(int slot, uint8_t)
+CTarvenixUSBDevice::SettingsRecord CTarvenixMousePadDevice::settingsRecord(int, uint8_t)
 {
     const PadRecord out = buildPadRecord(record_, effectCodes_);
-    return {uint16_t(std::max(0, slot) * kPadWriteStride), {out.begin(), out.end()}};
+    return {uint16_t(padProfile_ * kPadProfileStride), {out.begin(), out.end()}};
 }
 
 void CTarvenixMousePadDevice::pollPower()

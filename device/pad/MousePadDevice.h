@@ -61,6 +61,7 @@ private:
     std::unique_ptr<CBasicProfiledata> document_;
     CBasicProfiledata& profile_;
     PadRecord record_{};
+    uint8_t padProfile_ = 0; // the on-board profile the pad was on when its record was read
     // The pad's own effects and zone list, stepped by the preview thread.
     std::mutex effectsMutex_;
     pad::PadEffects effects_;

@@ -14,8 +14,7 @@ namespace q9 {
 
 constexpr size_t kPadRecordSize = 21;
 constexpr size_t kPadAreaSize = 45;
-constexpr uint16_t kPadReadStride = 25;  // the area of the pad's current profile p is read at 25·p
-constexpr uint16_t kPadWriteStride = 64; // the record is written at 64·slot
+constexpr uint16_t kPadProfileStride = 64; // the record of the pad's profile p is at 64·p
 
 using PadRecord = std::array<uint8_t, kPadRecordSize>;
 

@@ -381,6 +381,7 @@ TEST_F(GuestMousePad, CableInterfacesClaimRowsEightAndNineAndTheRecordGoesThroug
 
     std::vector<uint8_t> record(21);
     std::iota(record.begin(), record.end(), uint8_t(7));
+    record[0] = 1; // byte 0 is the pad's current profile: one it has
     ASSERT_EQ(channel.beginConfig(), ResultOk);
     ASSERT_EQ(channel.writeSettings(0, record.data(), record.size()), ResultOk);
     ASSERT_EQ(channel.endConfig(), ResultOk);

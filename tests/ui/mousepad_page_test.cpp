@@ -192,6 +192,37 @@ TEST_F(MousePadPage, AChangeMadeOnThePadIsReadBackAndShown)
     EXPECT_TRUE(board->receivedCommands(0x05).empty());
 }
 
+// On its on-board profile 1 the pad's record is read from, and written to, profile 1's place:
+// profile 0's record is neither shown nor overwritten.
+TEST_F(MousePadPage, OnProfileOneThePadsRecordIsReadAndWrittenAtProfileOnesPlace)
+{
+    startWithPad();
+    const auto memory = [&] { return board->settingsMemory(); };
+    std::vector<uint8_t> second = {1, 5, 4, 2, 0x07, 0, 0x11, 0x22, 0x33};
+    for (uint8_t b = 9; b < 21; ++b)
+        second.push_back(uint8_t(0xA0 + b)); // the pad's own bytes
+    board->setSettingsBytes(64, second);
+    board->setCurrentProfile(1);
+    const std::vector<uint8_t> before = memory();
+    const std::vector<uint8_t> first(before.begin() + 1, before.begin() + 21);
+    ASSERT_TRUE(board->pressLightButton()); // the pad's button on profile 1: effect 5 to 6
+    ASSERT_TRUE(waitFor([&] { return pad()->lightState().red == 0x11; }, 3000)) << "profile 1's record is read";
+    EXPECT_EQ(pad()->lightState().green, 0x22);
+    EXPECT_EQ(pad()->lightState().blue, 0x33);
+    EXPECT_EQ(int(pad()->effectCodes().at(pad()->lightState().selectItem)), 6);
+
+    board->clearReceived();
+    ASSERT_TRUE(cmd("item light_combo_modeSelect 4"));
+    const auto writes = board->receivedCommands(0x06);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].bytes[5] | writes[0].bytes[6] << 8, 64) << "written where it was read";
+    const auto after = memory();
+    EXPECT_EQ(after[65], 4);
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + 73, after.begin() + 85), std::vector<uint8_t>(second.begin() + 9, second.end()))
+        << "the pad's own bytes stay";
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + 1, after.begin() + 21), first) << "profile 0's record is untouched";
+}
+
 TEST_F(MousePadPage, ThePictureRunsThePadsRunningLight)
 {
     startWithPad();
