@@ -311,6 +311,10 @@ void KeySetModel::FunctionChosen()
         SetKeyName("");
         SelectModifier(-1);
     }
+    // The gun page with no gun picked would show "Gun" while the key kept its old action: the
+    // first gun is picked, so the page shows what the key will do.
+    if (view_.page == PageGun && (view_.gunRow < 0 || view_.gunRow >= kGuns))
+        view_.gunRow = 0;
 }
 
 bool KeySetModel::CaptureKey(uint32_t scan, bool extended)

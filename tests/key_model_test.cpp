@@ -81,6 +81,7 @@ TEST_F(KeyModel, EachPageBuildsItsAction)
         {"macro 1 0 times is once", PageMacro, [](KeySetView& v) { v.macroRow = 1, v.macroPlayRow = 4, v.macroRepeat = "0"; }, act(0x71, 1, 1)},
         {"no macro chosen keeps the action", PageMacro, [](KeySetView& v) { v.macroRow = -1; }, act(0x10, 0x10, 0)},
         {"gun 3", PageGun, [](KeySetView& v) { v.gunRow = 3; }, act(0x72, 3, 0)},
+        {"the gun page chosen with no gun picked is gun 1, not the old action", PageGun, [](KeySetView&) {}, act(0x72, 0, 0)},
         {"keyboard page chosen: nothing yet", PageKeyboard, [](KeySetView&) {}, act(0x20, 0, 0)},
         {"default page gives the factory action", PageDefault, [](KeySetView&) {}, act(0x10, 0x10, 0)},
     };
