@@ -876,6 +876,7 @@ int CTarvenixUSBDevice::writeKeyMap(int profile, const std::vector<KeyEntry>& ke
 
 int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
 {
+    misfit_ = {};
     if (keyCount_ == 0)
         return 0;
     if (keyFilesUnreadable(keyList_))
@@ -883,9 +884,10 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
     std::array<uint8_t, 34> info{};
     if (!linkUp() || command_->readDeviceInfo(info.data()) != ResultOk)
         return -1;
+    if (info[6] == 0)
+        return -1; // no memory at all is no answer to trust: nothing is judged not to fit by it
     info_ = info;
     const Json::Value macros = Member(readMacroList(dataFolder()), "MacroInfo");
-    misfit_ = {};
     if (ElementCount(macros) == 0 || list.empty())
         return 0;
     auto nameOf = [&](int index) {
@@ -936,18 +938,24 @@ int CTarvenixUSBDevice::writeMacros(const std::vector<int>& list)
 
 int CTarvenixUSBDevice::writeUsedMacros()
 {
-    const int r = writeMacros(usedMacros());
-    if (r != kMacrosDoNotFit)
-        return r;
-    const MacroMisfit misfit = misfit_;
-    bool changed = false;
-    for (KeyEntry& key : keyList_)
-        if (IsMacroAction(key.current)
-            && std::find(misfit.macros.begin(), misfit.macros.end(), int(key.current.param1)) != misfit.macros.end()) {
-            key.current = key.defaults;
-            changed = true;
-        }
-    if (changed) {
+    int r = writeMacros(usedMacros());
+    MacroMisfit all;
+    // Each pass sets back the keys of what did not fit (a macro too long, or those past the
+    // memory) and tries again; every pass takes at least one macro away.
+    for (size_t pass = 0; r == kMacrosDoNotFit && pass <= keyList_.size(); ++pass) {
+        const MacroMisfit misfit = misfit_;
+        all.macros.insert(all.macros.end(), misfit.macros.begin(), misfit.macros.end());
+        all.names.insert(all.names.end(), misfit.names.begin(), misfit.names.end());
+        if (all.events == 0)
+            all.events = misfit.events;
+        all.over = std::max(all.over, misfit.over);
+        for (KeyEntry& key : keyList_)
+            if (IsMacroAction(key.current)
+                && std::find(misfit.macros.begin(), misfit.macros.end(), int(key.current.param1)) != misfit.macros.end())
+                key.current = key.defaults;
+        r = writeMacros(usedMacros());
+    }
+    if (!all.empty()) {
         if (CBasicProfiledata* doc = document())
             doc->SetKeyList(keyList_);
         saveProfile();
@@ -955,9 +963,8 @@ int CTarvenixUSBDevice::writeUsedMacros()
         if (keyEditor_ && selectedKey_ >= 0 && selectedKey_ < int(keyList_.size()))
             keyEditor_->SetKeyEntry(keyList_[size_t(selectedKey_)]);
     }
-    const int again = writeMacros(usedMacros());
-    misfit_ = misfit;
-    return again == kMacrosDoNotFit ? -1 : again;
+    misfit_ = all;
+    return r == kMacrosDoNotFit ? -1 : r;
 }
 
 int CTarvenixUSBDevice::writeSettings(int slot, int firstByte, int, int, int)

@@ -369,7 +369,9 @@ void CTarvenixHX4120Device::ToggleSurround()
 
 int CTarvenixHX4120Device::writeSettings(int, int, int, int, int)
 {
-    // A profile chosen or reset: its equaliser goes to the chip; anything else leaves it alone.
+    // A profile chosen or reset: the chip follows it, its sound settings as the page now shows
+    // them and its equaliser; anything else leaves the chip alone.
+    applyProfileSound();
     if (!audio_.has(P))
         return 1;
     const EqApplied wanted = profileEq();
@@ -378,6 +380,35 @@ int CTarvenixHX4120Device::writeSettings(int, int, int, int, int)
         applied_ = wanted;
     }
     return 1;
+}
+
+void CTarvenixHX4120Device::applyProfileSound()
+{
+    if (!audio_.has(C))
+        return;
+    const HeadsetSystemRecord s = headsetProfile().GetHeadsetSystem();
+    // Only what differs is set: a switch between profiles that agree sends nothing.
+    auto setInt = [&](const char* property, int value, std::optional<int32_t> channel = std::nullopt) {
+        const std::optional<double> now = audio_.get(C, property);
+        if (!now || std::lround(*now) != value)
+            audio_.setInt(C, property, value, channel);
+    };
+    auto setLevel = [&](const char* property, int level, int32_t channel) {
+        const std::optional<double> now = audio_.get(C, property);
+        if (!now || percentOf(*now) != level)
+            audio_.setFraction(C, property, float(std::clamp(level, 0, 100)) / 100.0f, channel);
+    };
+    setInt("MuteControl", s.micInSelect != 0 ? 0 : 1);
+    setLevel("VolumeScalarControl", s.micInValue, -1);
+    if (monitoring_) {
+        setInt("AAMuteControl", s.micMonitorSelect != 0 ? 0 : 1);
+        setLevel("AAVolumeScalarControl", s.micMonitorValue, 0);
+    }
+    if (audio_.device(C).featureFlags & kVoiceEffectFeature) {
+        setInt("Enable_MAGICVOICE", s.magicEnable != 0 ? 1 : 0);
+        if (s.magicType >= 1 && s.magicType <= 4)
+            setInt("MagicVoice_Selection", s.magicType - 1);
+    }
 }
 
 } // namespace q9

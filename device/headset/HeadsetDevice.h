@@ -77,6 +77,8 @@ private:
         bool operator==(const EqApplied&) const = default;
     };
     void saveHeadset();
+    // The profile's microphone, monitoring and voice effect to the chip, where it differs.
+    void applyProfileSound();
     void showBands(const std::vector<int>& values);
     void writeBands(const std::vector<int>& values);
     // The equaliser the profile document holds (not the page's unsaved band changes).

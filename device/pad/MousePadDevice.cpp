@@ -104,8 +104,11 @@ void CTarvenixMousePadDevice::readSettings()
         return;
     uint8_t profile = 0;
     std::array<uint8_t, kPadAreaSize> area{};
-    if (command_->readSettings(0, &profile, 1) != ResultOk
-        || command_->readSettings(uint16_t(profile * kPadProfileStride), area.data(), area.size()) != ResultOk)
+    if (command_->readSettings(0, &profile, 1) != ResultOk || profile >= kPadProfiles) {
+        trace("读取鼠标垫设置失败");
+        return; // a profile the pad cannot have is no place to read or write
+    }
+    if (command_->readSettings(uint16_t(profile * kPadProfileStride), area.data(), area.size()) != ResultOk)
         return;
     // Read and written at the same place: the record of the profile the pad is on.
     padProfile_ = profile;

@@ -15,6 +15,7 @@ namespace q9 {
 constexpr size_t kPadRecordSize = 21;
 constexpr size_t kPadAreaSize = 45;
 constexpr uint16_t kPadProfileStride = 64; // the record of the pad's profile p is at 64·p
+constexpr uint8_t kPadProfiles = 4;
 
 using PadRecord = std::array<uint8_t, kPadRecordSize>;
 

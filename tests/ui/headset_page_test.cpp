@@ -561,6 +561,30 @@ TEST_F(HeadsetPage, TheEqualiserLivesThroughReplugRestartAndFollowsTheProfile)
     EXPECT_EQ(chip().malformedCalls(), 0);
 }
 
+// The chip follows the profile chosen: its microphone and monitoring as the page then shows them.
+TEST_F(HeadsetPage, AProfileSwitchGivesTheChipThatProfilesSoundSettings)
+{
+    startHeadset();
+    cmd("select 4120_MicIn_option 1");
+    cmd("value 4120_MicIn_slider 80");
+    CDeviceProfileUI bar = headset()->profileBar();
+    ASSERT_FALSE(bar.AddProfile());
+    cmd("item device_profile_combo 1");
+    cmd("select 4120_MicIn_option 0");
+    cmd("value 4120_MicIn_slider 30");
+    ASSERT_EQ(capture("MuteControl"), 1.0);
+    const struct {
+        int profile;
+        double mute, level;
+    } rows[] = {{0, 0.0, 0.8}, {1, 1.0, 0.3}, {0, 0.0, 0.8}};
+    for (const auto& row : rows) {
+        cmd(QStringLiteral("item device_profile_combo %1").arg(row.profile));
+        ASSERT_TRUE(waitFor([&] { return capture("MuteControl") == row.mute; }, 2000)) << row.profile;
+        EXPECT_NEAR(*capture("VolumeScalarControl"), row.level, 1e-6) << row.profile;
+        EXPECT_EQ(optionOn("4120_MicIn_option"), row.mute == 0.0) << "the page shows what the chip does";
+    }
+}
+
 TEST_F(HeadsetPage, WithoutTheChipsLibraryThePageSaysSoAndChangesNothing)
 {
     start();

@@ -406,6 +406,51 @@ TEST_F(MouseMacros, TooManyEventsOrTooBigAnImageWritesNothingAndSaysWhich)
     EXPECT_TRUE(device->macroMisfit().empty());
 }
 
+// The keys of every macro that does not fit go back, whatever the mix (one too long, others past
+// the memory); what fits is written, and nothing of it lingers into a later write.
+TEST_F(MouseMacros, EveryMacroThatDoesNotFitSetsBackItsKeysAndNothingLingers)
+{
+    sim::MouseConfig small;
+    small.macroUnits = 1; // 128 bytes
+    make(small);
+    plug(false);
+    ASSERT_TRUE(open(4));
+    device->syncFromDevice();
+    macros({61, 20, 60});
+    assign(0, 0x70, 0);
+    assign(1, 0x70, 1);
+    assign(2, 0x70, 2);
+    EXPECT_EQ(device->writeUsedMacros(), 0);
+    EXPECT_EQ(device->macroMisfit().macros, (std::vector<int>{0, 2}));
+    EXPECT_EQ(device->macroMisfit().events, 61);
+    const auto& keys = device->keyList();
+    EXPECT_EQ(keys[0].current, keys[0].defaults);
+    EXPECT_EQ(keys[1].current.stored(), 0x700100) << "the macro that fits stays";
+    EXPECT_EQ(keys[2].current, keys[2].defaults);
+    EXPECT_EQ(mouse->macroMemory()[4], 1) << "one sequence written";
+    // A later write that fails at once tells no old misfit.
+    mouse->unplugCable();
+    EXPECT_EQ(device->writeUsedMacros(), -1);
+    EXPECT_TRUE(device->macroMisfit().empty());
+}
+
+// A device that reports no macro memory at all is not believed: nothing is judged not to fit by it
+// and no key is set back.
+TEST_F(MouseMacros, NoMacroMemoryReportedSetsBackNoKey)
+{
+    sim::MouseConfig none;
+    none.macroUnits = 0;
+    make(none);
+    plug(false);
+    ASSERT_TRUE(open(4));
+    device->syncFromDevice();
+    macros({2});
+    assign(0, 0x70, 0);
+    EXPECT_EQ(device->writeUsedMacros(), -1);
+    EXPECT_TRUE(device->macroMisfit().empty());
+    EXPECT_EQ(device->keyList()[0].current.stored(), 0x700000);
+}
+
 TEST_F(MouseObject, EventsSetTheProfileAndStageAndStopPromptly)
 {
     plug(false);
