@@ -37,6 +37,15 @@ public:
     using test::Shell::wnd;
 
 protected:
+    // The gun editor as a user reaches it: key 3 given the gun function, then its edit button.
+    editors::CShootControlUI* openGunEditor()
+    {
+        cmd("click key_Op_tab");
+        cmd("click key_3");
+        cmd("item keyset_function_combo 10");
+        cmd("click keyset_gun_edit_btn");
+        return wnd->currentShootEditor();
+    }
     void startMouse()
     {
         start("mouse");
@@ -518,11 +527,7 @@ TEST_F(MacroEditor, AFileThatIsNoMacroIsRefusedAndAMacroFileIsImportedAndExporte
 TEST_F(MacroEditor, ABulletsDirectionAloneIsKept)
 {
     startMouse();
-    cmd("click key_Op_tab");
-    cmd("click key_3");
-    cmd("item keyset_function_combo 10");
-    cmd("click keyset_gun_edit_btn");
-    editors::CShootControlUI* guns = wnd->currentShootEditor();
+    editors::CShootControlUI* guns = openGunEditor();
     ASSERT_NE(guns, nullptr);
     cmd("click bullet_op_1");
     const editors::Bullet before = guns->guns().ReadBullet(0, 1);
@@ -551,11 +556,7 @@ TEST_F(MacroEditor, ABulletsDirectionAloneIsKept)
 TEST_F(MacroEditor, ABulletChangedIsDownloadedWithTheGuns)
 {
     startMouse();
-    cmd("click key_Op_tab");
-    cmd("click key_3");
-    cmd("item keyset_function_combo 10");
-    cmd("click keyset_gun_edit_btn");
-    editors::CShootControlUI* guns = wnd->currentShootEditor();
+    editors::CShootControlUI* guns = openGunEditor();
     ASSERT_NE(guns, nullptr);
     cmd("click shoot_gun_op_2");
     cmd("click bullet_op_3");

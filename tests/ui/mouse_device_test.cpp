@@ -331,6 +331,16 @@ protected:
         }
         writeJson(L"macro.config", list);
     }
+    // A mouse with this many 128-byte units of macro memory, plugged, opened and read.
+    void remakeWithMacroUnits(uint8_t units)
+    {
+        sim::MouseConfig config;
+        config.macroUnits = units;
+        make(config);
+        plug(false);
+        ASSERT_TRUE(open(4));
+        device->syncFromDevice();
+    }
     void assign(int key, uint8_t type, uint8_t param1)
     {
         std::vector<KeyEntry> keys = device->keyList();
@@ -388,12 +398,7 @@ TEST_F(MouseMacros, TooManyEventsOrTooBigAnImageWritesNothingAndSaysWhich)
     EXPECT_EQ(device->macroMisfit().macros, (std::vector<int>{0}));
     EXPECT_EQ(device->macroMisfit().events, 61);
 
-    sim::MouseConfig small;
-    small.macroUnits = 1; // 128 bytes
-    make(small);
-    plug(false);
-    ASSERT_TRUE(open(4));
-    device->syncFromDevice();
+    ASSERT_NO_FATAL_FAILURE(remakeWithMacroUnits(1)); // 128 bytes
     macros({20, 60});
     assign(0, 0x70, 0);
     assign(1, 0x70, 1);
@@ -410,12 +415,7 @@ TEST_F(MouseMacros, TooManyEventsOrTooBigAnImageWritesNothingAndSaysWhich)
 // the memory); what fits is written, and nothing of it lingers into a later write.
 TEST_F(MouseMacros, EveryMacroThatDoesNotFitSetsBackItsKeysAndNothingLingers)
 {
-    sim::MouseConfig small;
-    small.macroUnits = 1; // 128 bytes
-    make(small);
-    plug(false);
-    ASSERT_TRUE(open(4));
-    device->syncFromDevice();
+    ASSERT_NO_FATAL_FAILURE(remakeWithMacroUnits(1)); // 128 bytes
     macros({61, 20, 60});
     assign(0, 0x70, 0);
     assign(1, 0x70, 1);
@@ -438,12 +438,7 @@ TEST_F(MouseMacros, EveryMacroThatDoesNotFitSetsBackItsKeysAndNothingLingers)
 // and no key is set back.
 TEST_F(MouseMacros, NoMacroMemoryReportedSetsBackNoKey)
 {
-    sim::MouseConfig none;
-    none.macroUnits = 0;
-    make(none);
-    plug(false);
-    ASSERT_TRUE(open(4));
-    device->syncFromDevice();
+    ASSERT_NO_FATAL_FAILURE(remakeWithMacroUnits(0));
     macros({2});
     assign(0, 0x70, 0);
     EXPECT_EQ(device->writeUsedMacros(), -1);
